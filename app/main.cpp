@@ -1,0 +1,6 @@
+#include <cstdio>
+
+int main() {
+  std::puts("ferrowind: headless client");
+  return 0;
+}
