@@ -257,6 +257,15 @@ struct GetterTraits<R (C::*)() const> {
 template <class C, class R>
 struct GetterTraits<R (C::*)() const noexcept> : GetterTraits<R (C::*)() const> {};
 
+template <class S>
+struct SetterTraits;
+template <class C, class R, class A>
+struct SetterTraits<R (C::*)(A)> {
+  using Class = C;
+};
+template <class C, class R, class A>
+struct SetterTraits<R (C::*)(A) noexcept> : SetterTraits<R (C::*)(A)> {};
+
 template <auto P, class... Markers>
 struct FieldDecl {
   using Value = typename FieldPointerTraits<decltype(P)>::Value;
@@ -426,10 +435,16 @@ Member MakeMember(const PropertyDecl<G, S, M...>& d) {
   m.name = d.name;
   m.kind = MemberKind::Property;
   m.type = &TypeOf<T>;
+  // The accessors may be declared on a base of C: call them on the object seen as that base.
+  using Owner = typename GetterTraits<decltype(G)>::Class;
   m.read = [](const void* o, void* out) {
-    *static_cast<T*>(out) = (static_cast<const C*>(o)->*G)();
+    const Owner& self = *static_cast<const C*>(o);
+    *static_cast<T*>(out) = (self.*G)();
   };
-  m.write = [](void* o, const void* in) { (static_cast<C*>(o)->*S)(*static_cast<const T*>(in)); };
+  m.write = [](void* o, const void* in) {
+    typename SetterTraits<decltype(S)>::Class& self = *static_cast<C*>(o);
+    (self.*S)(*static_cast<const T*>(in));
+  };
   m.markers = MarkerList<M...>();
   return m;
 }
