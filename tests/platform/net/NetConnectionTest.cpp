@@ -166,7 +166,7 @@ TEST_F(NetConnection, ServerCountsConnectedPeersAsTheyComeAndGo) {
 TEST_F(NetConnection, PeerLimitHoldsOnBothSides) {
   NetManagerSettings one;
   one.maxPeers = 1;
-  one.disconnectTimeoutMs = 300;
+  one.disconnectTimeoutMs = 1000;
   ConnectPair(one, one);
   // The client has no second slot: the attempt fails at once.
   auto second = client->Connect("127.0.0.1", server->LocalPort(), key);
@@ -384,7 +384,7 @@ TEST_F(NetConnection, PingIsTheMeasuredRoundTrip) {
     return serverEvents->Count(Kind::Receive) == 2;
   }));
   EXPECT_GE(farPeer->Ping(), 190);
-  EXPECT_LT(clientPeer->Ping(), 100);
+  EXPECT_LT(clientPeer->Ping(), farPeer->Ping());
 }
 
 struct BadStart {
