@@ -2,10 +2,11 @@
 // rules by which prices, parts and grades fall.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "staticdb/ItemEnums.h"
@@ -73,36 +74,67 @@ int GradeValue(const std::string& name) {
   return grades.at(name);
 }
 
+// One "id "name" tail" entry of a list line.
+struct Entry {
+  int id;
+  std::string name;
+  std::string tail;  // what follows the name up to the next entry, e.g. "RARE at 60"
+};
+
+// The lines "- head: entry, entry, ...." of `text`, each as its head and its entries.
+std::vector<std::pair<std::string, std::vector<Entry>>> ParseLists(std::string_view text) {
+  std::vector<std::pair<std::string, std::vector<Entry>>> lists;
+  size_t pos = 0;
+  while ((pos = text.find("- ", pos)) != std::string_view::npos) {
+    const size_t colon = text.find(": ", pos);
+    const size_t eol = std::min(text.find('\n', pos), text.size());
+    std::pair<std::string, std::vector<Entry>> list{
+        std::string(text.substr(pos + 2, colon - pos - 2)), {}};
+    size_t p = colon + 2;
+    while (p < eol) {
+      const size_t quote = text.find('"', p);
+      const size_t endQuote = text.find('"', quote + 1);
+      size_t next = text.find(", ", endQuote);
+      if (next == std::string_view::npos || next > eol) next = eol;
+      std::string tail(text.substr(endQuote + 1, next - endQuote - 1));
+      while (!tail.empty() && (tail.back() == '.' || tail.back() == ' ')) tail.pop_back();
+      if (!tail.empty() && tail.front() == ' ') tail.erase(0, 1);
+      list.second.push_back({std::stoi(std::string(text.substr(p, quote - p))),
+                             std::string(text.substr(quote + 1, endQuote - quote - 1)), tail});
+      p = next + 2;
+    }
+    lists.push_back(std::move(list));
+    pos = eol;
+  }
+  return lists;
+}
+
 std::map<int, Cosmetic> ExpectedCosmetics() {
   std::map<int, Cosmetic> all;
-  const std::regex hatLine(R"(- ([A-Za-z -1]+?) \((\d+)\): (.*)\.)");
-  const std::regex entry(R"re((\d+) "([^"]*)")re");
-  std::string text = kHats;
-  for (std::sregex_iterator line(text.begin(), text.end(), hatLine), end; line != end; ++line) {
-    const int grade = GradeValue((*line)[1]);
-    const std::string items = (*line)[3];
-    int n = 0;
-    for (std::sregex_iterator e(items.begin(), items.end(), entry); e != end; ++e, ++n) {
-      Cosmetic c{(*e)[2], 1, grade};
+  for (const auto& [head, entries] : ParseLists(kHats)) {
+    // "COMMON (7)": the grade and the number of hats listed.
+    const size_t paren = head.find(" (");
+    const int grade = GradeValue(head.substr(0, paren));
+    EXPECT_EQ(entries.size(), static_cast<size_t>(std::stoi(head.substr(paren + 2)))) << head;
+    for (const Entry& e : entries) {
+      Cosmetic c{e.name, 1, grade};
       // Hats cost 20, 100 and 150 money by grade; the five hats outside the lists cost 100
       // golds, except 83, which costs 100 money.
-      const int id = std::stoi((*e)[1]);
       c.price = grade == 0 ? 20 : grade == 2 ? 150 : 100;
-      c.isHard = grade == -1 && id != 83 ? 0 : 1;
-      EXPECT_TRUE(all.emplace(id, c).second) << id;
+      c.isHard = grade == -1 && e.id != 83 ? 0 : 1;
+      EXPECT_TRUE(all.emplace(e.id, c).second) << e.id;
     }
-    EXPECT_EQ(n, std::stoi((*line)[2])) << (*line)[1];
   }
-  const std::regex skinLine(R"(- (\d+): (.*)\.)");
-  const std::regex skin(R"re((\d+) "([^"]*)" (RARE|EPIC)(?: at (\d+))?)re");
-  text = kSkins;
-  for (std::sregex_iterator line(text.begin(), text.end(), skinLine), end; line != end; ++line) {
-    const std::string items = (*line)[2];
-    for (std::sregex_iterator e(items.begin(), items.end(), skin); e != end; ++e) {
-      Cosmetic c{(*e)[2], 2, GradeValue((*e)[3])};
-      c.price = (*e)[4].matched ? std::stoi((*e)[4]) : c.grade == 1 ? 90 : 120;
-      c.weapon = std::stoi((*line)[1]);
-      EXPECT_TRUE(all.emplace(std::stoi((*e)[1]), c).second) << (*e)[1];
+  for (const auto& [head, entries] : ParseLists(kSkins)) {
+    for (const Entry& e : entries) {
+      // "RARE" or "EPIC", then " at price" where the price is not the grade's.
+      const size_t at = e.tail.find(" at ");
+      Cosmetic c{e.name, 2, GradeValue(e.tail.substr(0, at))};
+      c.price = at != std::string::npos ? std::stoi(e.tail.substr(at + 4))
+                : c.grade == 1          ? 90
+                                        : 120;
+      c.weapon = std::stoi(head);
+      EXPECT_TRUE(all.emplace(e.id, c).second) << e.id;
     }
   }
   return all;
