@@ -359,16 +359,18 @@ TEST_F(DelayedCalls, CallsMadeOrEndedWhileTheyRunNeitherSkipNorRepeatOthers) {
 TEST_F(Routines, RoutinesStartedOrStoppedWhileRoutinesRunNeitherSkipNorRepeat) {
   std::vector<std::string> order;
   engine::Coroutine second;
+  // A lambda routine refers to its captures through the lambda object: keep it alive.
+  auto fresh = [&]() -> Routine {
+    order.push_back("new0");
+    co_await engine::NextFrame();
+    order.push_back("new1");
+  };
   auto looping = [&](std::string name, bool actor) -> Routine {
     for (int i = 0;; ++i) {
       order.push_back(name + std::to_string(i));
       if (actor && i == 1) {
         host->StopCoroutine(second);
-        host->StartCoroutine([&]() -> Routine {
-          order.push_back("new0");
-          co_await engine::NextFrame();
-          order.push_back("new1");
-        }());
+        host->StartCoroutine(fresh());
       }
       co_await engine::NextFrame();
     }
