@@ -48,11 +48,21 @@ void Civil(int64_t ticks, int& year, int& month, int& day, int& dayOfYear) {
 
 }  // namespace
 
-TimeSpan TimeSpan::FromSeconds(double s) { return Interval(s, 1000.0); }
-TimeSpan TimeSpan::FromMinutes(double m) { return Interval(m, 60'000.0); }
-TimeSpan TimeSpan::FromHours(double h) { return Interval(h, 3'600'000.0); }
-TimeSpan TimeSpan::FromDays(double d) { return Interval(d, 86'400'000.0); }
-TimeSpan TimeSpan::FromMilliseconds(double ms) { return Interval(ms, 1.0); }
+TimeSpan TimeSpan::FromSeconds(double s) {
+  return Interval(s, 1000.0);
+}
+TimeSpan TimeSpan::FromMinutes(double m) {
+  return Interval(m, 60'000.0);
+}
+TimeSpan TimeSpan::FromHours(double h) {
+  return Interval(h, 3'600'000.0);
+}
+TimeSpan TimeSpan::FromDays(double d) {
+  return Interval(d, 86'400'000.0);
+}
+TimeSpan TimeSpan::FromMilliseconds(double ms) {
+  return Interval(ms, 1.0);
+}
 
 std::string TimeSpan::ToString() const {
   int64_t t = m_ticks;
@@ -79,7 +89,9 @@ std::string TimeSpan::ToString() const {
   return out;
 }
 
-bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+bool IsLeapYear(int year) {
+  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
 
 int DaysInMonth(int year, int month) {
   if (month < 1 || month > 12) throw ArgumentOutOfRange("Month must be between one and twelve.");
@@ -93,7 +105,8 @@ DateTime::DateTime(int year, int month, int day, int hour, int minute, int secon
   if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
       day > DaysInMonth(year, month) || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
       second < 0 || second > 59 || millisecond < 0 || millisecond > 999)
-    throw ArgumentOutOfRange("Year, Month, and Day parameters describe an un-representable DateTime.");
+    throw ArgumentOutOfRange(
+        "Year, Month, and Day parameters describe an un-representable DateTime.");
   const int* days = IsLeapYear(year) ? kDaysToMonth366 : kDaysToMonth365;
   int64_t n = DaysFromYear(year) + days[month - 1] + day - 1;
   m_ticks = n * TimeSpan::TicksPerDay + hour * TimeSpan::TicksPerHour +
@@ -140,7 +153,8 @@ int64_t DateTime::ToUnixSeconds() const {
 DateTime DateTime::Add(TimeSpan span) const {
   int64_t t = m_ticks + span.Ticks();
   if (t < MinTicks || t > MaxTicks)
-    throw ArgumentOutOfRange("The added or subtracted value results in an un-representable DateTime.");
+    throw ArgumentOutOfRange(
+        "The added or subtracted value results in an un-representable DateTime.");
   return DateTime(t, m_kind);
 }
 
@@ -248,8 +262,11 @@ bool DateTime::TryParseExact(std::string_view text, std::string_view p, DateTime
       case 'm':
       case 's':
         if (!number(n >= 2 ? 2 : 1, 2, v)) return false;
-        (c == 'M' ? mo : c == 'd' ? d : (c == 'H' || c == 'h') ? h : c == 'm' ? mi : s) =
-            static_cast<int>(v);
+        (c == 'M'                 ? mo
+         : c == 'd'               ? d
+         : (c == 'H' || c == 'h') ? h
+         : c == 'm'               ? mi
+                                  : s) = static_cast<int>(v);
         break;
       case 'f': {
         size_t digits = n > 7 ? 7 : n;
@@ -260,9 +277,12 @@ bool DateTime::TryParseExact(std::string_view text, std::string_view p, DateTime
       }
       case 't': {
         std::string_view rest = text.substr(t);
-        if (rest.starts_with(n == 1 ? "A" : "AM")) pm = 0;
-        else if (rest.starts_with(n == 1 ? "P" : "PM")) pm = 1;
-        else return false;
+        if (rest.starts_with(n == 1 ? "A" : "AM"))
+          pm = 0;
+        else if (rest.starts_with(n == 1 ? "P" : "PM"))
+          pm = 1;
+        else
+          return false;
         t += n == 1 ? 1 : 2;
         break;
       }
@@ -287,11 +307,18 @@ bool DateTime::TryParseExact(std::string_view text, std::string_view p, DateTime
 }
 
 bool DateTime::TryParse(std::string_view text, DateTime& out) {
-  static constexpr std::string_view patterns[] = {
-      "yyyy-MM-dd HH:mm:ss.fffffff", "yyyy-MM-dd HH:mm:ss.ffff", "yyyy-MM-dd HH:mm:ss.fff",
-      "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd'T'HH:mm:ss.fffffff",
-      "yyyy-MM-dd'T'HH:mm:ss", "yyyy-MM-dd", "dd.MM.yyyy H:mm:ss", "d.M.yyyy H:mm:ss",
-      "M/d/yyyy h:mm:ss tt", "M/d/yyyy"};
+  static constexpr std::string_view patterns[] = {"yyyy-MM-dd HH:mm:ss.fffffff",
+                                                  "yyyy-MM-dd HH:mm:ss.ffff",
+                                                  "yyyy-MM-dd HH:mm:ss.fff",
+                                                  "yyyy-MM-dd HH:mm:ss",
+                                                  "yyyy-MM-dd HH:mm",
+                                                  "yyyy-MM-dd'T'HH:mm:ss.fffffff",
+                                                  "yyyy-MM-dd'T'HH:mm:ss",
+                                                  "yyyy-MM-dd",
+                                                  "dd.MM.yyyy H:mm:ss",
+                                                  "d.M.yyyy H:mm:ss",
+                                                  "M/d/yyyy h:mm:ss tt",
+                                                  "M/d/yyyy"};
   for (auto p : patterns)
     if (TryParseExact(text, p, out)) return true;
   return false;

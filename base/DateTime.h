@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/Failure.h"
+
 namespace base {
 
 class TimeSpan {

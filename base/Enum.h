@@ -41,7 +41,8 @@ constexpr std::string_view EnumMemberName(std::string_view decl) {
   size_t n = 0;
   while (n < decl.size()) {
     char c = decl[n];
-    bool ident = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    bool ident =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
     if (!ident) break;
     ++n;
   }
@@ -51,7 +52,9 @@ constexpr std::string_view EnumMemberName(std::string_view decl) {
 }  // namespace detail
 
 template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires(E e) { BaseEnumEntries(e); };
+concept NamedEnum = std::is_enum_v<E> && requires(E e) {
+  BaseEnumEntries(e);
+};
 
 // The declared members, in declaration order (empty for an enumeration without a name table).
 template <class E>
@@ -92,20 +95,21 @@ bool IsDefinedEnum(E value) {
 
 }  // namespace base
 
-#define BASE_PP_ENUM_ENTRY(E, decl) \
-  ::base::EnumEntry<E>{::base::detail::EnumMemberName(#decl), ((::base::detail::EatAssign<E>)E::decl)},
+#define BASE_PP_ENUM_ENTRY(E, decl)                           \
+  ::base::EnumEntry<E>{::base::detail::EnumMemberName(#decl), \
+                       ((::base::detail::EatAssign<E>)E::decl)},
 #define BASE_PP_ENUM_ENTRY_BIND(decl) BASE_PP_ENUM_ENTRY(BasePPEnumSelf, decl)
 
-#define BASE_PP_ENUM_TABLE(Name, ...)                                           \
-  constexpr auto BaseEnumEntries(Name) {                                        \
-    using BasePPEnumSelf = Name;                                                \
-    return std::array{BASE_FOR_EACH(BASE_PP_ENUM_ENTRY_BIND, __VA_ARGS__)};    \
+#define BASE_PP_ENUM_TABLE(Name, ...)                                       \
+  constexpr auto BaseEnumEntries(Name) {                                    \
+    using BasePPEnumSelf = Name;                                            \
+    return std::array{BASE_FOR_EACH(BASE_PP_ENUM_ENTRY_BIND, __VA_ARGS__)}; \
   }
 
-#define BASE_ENUM(Name, Underlying, ...)     \
+#define BASE_ENUM(Name, Underlying, ...)        \
   enum class Name : Underlying { __VA_ARGS__ }; \
   [[maybe_unused]] BASE_PP_ENUM_TABLE(Name, __VA_ARGS__)
 
 #define BASE_NESTED_ENUM(Name, Underlying, ...) \
-  enum class Name : Underlying { __VA_ARGS__ };    \
+  enum class Name : Underlying { __VA_ARGS__ }; \
   friend BASE_PP_ENUM_TABLE(Name, __VA_ARGS__)

@@ -15,7 +15,9 @@ std::string DemangledName(const std::type_info& type) {
   return status == 0 && name ? std::string(name.get()) : std::string(type.name());
 }
 
-std::string ExceptionTypeName(const std::exception& e) { return DemangledName(typeid(e)); }
+std::string ExceptionTypeName(const std::exception& e) {
+  return DemangledName(typeid(e));
+}
 
 std::string ExceptionFullText(const std::exception& e) {
   return ExceptionTypeName(e) + ": " + e.what();

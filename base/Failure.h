@@ -18,26 +18,30 @@ class Failure : public std::runtime_error {
 // Dereferencing an absent reference.
 class NullReference : public Failure {
  public:
-  explicit NullReference(const std::string& message = "Object reference not set to an instance of an object.")
+  explicit NullReference(
+      const std::string& message = "Object reference not set to an instance of an object.")
       : Failure(message) {}
 };
 
 // Lookup of a key that a map lacks.
 class KeyNotFound : public Failure {
  public:
-  explicit KeyNotFound(const std::string& message = "The given key was not present in the dictionary.")
+  explicit KeyNotFound(
+      const std::string& message = "The given key was not present in the dictionary.")
       : Failure(message) {}
 };
 
 class IndexOutOfRange : public Failure {
  public:
-  explicit IndexOutOfRange(const std::string& message = "Index was outside the bounds of the array.")
+  explicit IndexOutOfRange(
+      const std::string& message = "Index was outside the bounds of the array.")
       : Failure(message) {}
 };
 
 class InvalidCast : public Failure {
  public:
-  explicit InvalidCast(const std::string& message = "Specified cast is not valid.") : Failure(message) {}
+  explicit InvalidCast(const std::string& message = "Specified cast is not valid.")
+      : Failure(message) {}
 };
 
 // A bad argument; `ParamName()` names it when the caller gave one.
@@ -76,7 +80,8 @@ class InvalidOperation : public Failure {
 
 class NotImplemented : public Failure {
  public:
-  explicit NotImplemented(const std::string& message = "The method or operation is not implemented.")
+  explicit NotImplemented(
+      const std::string& message = "The method or operation is not implemented.")
       : Failure(message) {}
 };
 

@@ -28,7 +28,7 @@ std::string Shortest(F v) {
   for (size_t i = 0; i < e; ++i)
     if (s[i] != '.') digits += s[i];
   std::string out = neg ? "-" : "";
-  if (exp >= 15 || exp < -5) {
+  if (exp >= 15 || exp < -4) {
     out += digits[0];
     if (digits.size() > 1) {
       out += '.';
@@ -65,21 +65,88 @@ std::string Group(const std::string& intDigits) {
   return out;
 }
 
+// The integer and fraction digits of |v| rounded half away from zero to `prec` decimals, as the
+// original rounds: the value is first taken to `sig` significant digits (15 for double, 7 for
+// float); integers are exact.
+struct Digits {
+  std::string ip;  // at least "0"
+  std::string fp;  // exactly prec digits
+};
+
+Digits RoundedDigits(double v, int prec, int sig, bool integral, uint64_t exact) {
+  Digits out;
+  if (integral) {
+    out.ip = std::to_string(exact);
+    out.fp.assign(static_cast<size_t>(prec), '0');
+    return out;
+  }
+  double a = std::fabs(v);
+  if (a == 0 || !std::isfinite(a)) {
+    out.ip = "0";
+    out.fp.assign(static_cast<size_t>(prec), '0');
+    return out;
+  }
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*e", sig - 1, a);
+  std::string m = buf;
+  size_t e = m.find('e');
+  int exp = std::atoi(m.c_str() + e + 1);
+  std::string d;
+  for (size_t i = 0; i < e; ++i)
+    if (m[i] != '.') d += m[i];
+  int point = exp + 1;  // digits of d before the decimal point
+  int keep = point + prec;
+  if (keep < 0) {
+    out.ip = "0";
+    out.fp.assign(static_cast<size_t>(prec), '0');
+    return out;
+  }
+  if (static_cast<size_t>(keep) < d.size()) {
+    bool up = d[static_cast<size_t>(keep)] >= '5';
+    d.resize(static_cast<size_t>(keep));
+    if (up) {
+      int i = keep - 1;
+      while (i >= 0 && d[static_cast<size_t>(i)] == '9') d[static_cast<size_t>(i--)] = '0';
+      if (i >= 0) {
+        ++d[static_cast<size_t>(i)];
+      } else {
+        d.insert(d.begin(), '1');
+        ++point;
+        ++keep;
+      }
+    }
+  }
+  if (d.size() < static_cast<size_t>(keep)) d.append(static_cast<size_t>(keep) - d.size(), '0');
+  if (point <= 0) {
+    out.ip = "0";
+    out.fp.assign(static_cast<size_t>(-point), '0');
+    out.fp += d;
+  } else {
+    out.ip = d.substr(0, static_cast<size_t>(point));
+    out.fp = d.substr(static_cast<size_t>(point));
+  }
+  out.fp.resize(static_cast<size_t>(prec), '0');
+  size_t nz = out.ip.find_first_not_of('0');
+  out.ip = nz == std::string::npos ? "0" : out.ip.substr(nz);
+  return out;
+}
+
 // Fixed notation with `prec` decimals, optionally grouped; "-" only when a non-zero digit shows.
-std::string Fixed(double v, int prec, bool group) {
-  char buf[512];
-  std::snprintf(buf, sizeof buf, "%.*f", prec, std::fabs(v));
-  std::string s = buf;
-  bool nonzero = s.find_first_of("123456789") != std::string::npos;
-  size_t dot = s.find('.');
-  std::string ip = dot == std::string::npos ? s : s.substr(0, dot);
-  std::string fp = dot == std::string::npos ? "" : s.substr(dot);
-  std::string out = (v < 0 && nonzero) ? "-" : "";
-  return out + (group ? Group(ip) : ip) + fp;
+std::string Fixed(double v, int prec, bool group, int sig, bool integral, uint64_t exact) {
+  Digits d = RoundedDigits(v, prec, sig, integral, exact);
+  std::string out;
+  bool nonzero = (d.ip + d.fp).find_first_not_of('0') != std::string::npos;
+  if (v < 0 && nonzero) out += '-';
+  out += group ? Group(d.ip) : d.ip;
+  if (prec > 0) {
+    out += '.';
+    out += d.fp;
+  }
+  return out;
 }
 
 // Custom numeric format: digits placeholders 0 and #, one '.', ',' grouping, quoted literals.
-std::string Custom(double v, std::string_view f) {
+std::string Custom(double v, std::string_view f, int sig, bool integral, uint64_t exact) {
   // Sections separated by ';' choose positive, negative, zero forms.
   std::vector<std::string_view> sections;
   size_t start = 0;
@@ -114,8 +181,10 @@ std::string Custom(double v, std::string_view f) {
     if (c == '0' || c == '#') {
       if (firstPlaceholder == std::string::npos) firstPlaceholder = i;
       lastPlaceholder = i;
-      if (seenDot) (c == '0' ? fracZeros : fracHashes)++;
-      else if (c == '0' || intZeros) intZeros += c == '0';
+      if (seenDot)
+        (c == '0' ? fracZeros : fracHashes)++;
+      else if (c == '0' || intZeros)
+        intZeros += c == '0';
     } else if (c == '.' && !seenDot) {
       seenDot = true;
     } else if (c == ',' && !seenDot) {
@@ -124,17 +193,14 @@ std::string Custom(double v, std::string_view f) {
       percent = true;
     }
   }
-  double value = std::fabs(v) * (percent ? 100.0 : 1.0);
   int decimals = fracZeros + fracHashes;
-  char buf[512];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-  std::string s = buf;
-  size_t dot = s.find('.');
-  std::string ip = dot == std::string::npos ? s : s.substr(0, dot);
-  std::string fp = dot == std::string::npos ? "" : s.substr(dot + 1);
+  Digits dg = RoundedDigits(percent ? v * 100.0 : v, decimals, sig, integral && !percent, exact);
+  std::string ip = dg.ip;
+  std::string fp = dg.fp;
   while (static_cast<int>(fp.size()) > fracZeros && !fp.empty() && fp.back() == '0') fp.pop_back();
   if (ip == "0" && intZeros == 0) ip.clear();
-  if (static_cast<int>(ip.size()) < intZeros) ip.insert(0, static_cast<size_t>(intZeros) - ip.size(), '0');
+  if (static_cast<int>(ip.size()) < intZeros)
+    ip.insert(0, static_cast<size_t>(intZeros) - ip.size(), '0');
   if (grouping) ip = Group(ip);
   std::string number = ip + (fp.empty() ? "" : "." + fp);
   bool showsNonZero = number.find_first_of("123456789") != std::string::npos;
@@ -155,7 +221,8 @@ std::string Custom(double v, std::string_view f) {
       if (i + 1 < sec.size()) out += sec[++i];
       continue;
     }
-    bool placeholderZone = firstPlaceholder != std::string::npos && i >= firstPlaceholder && i <= lastPlaceholder;
+    bool placeholderZone =
+        firstPlaceholder != std::string::npos && i >= firstPlaceholder && i <= lastPlaceholder;
     if (placeholderZone && (c == '0' || c == '#' || c == '.' || c == ',')) {
       if (!numberWritten) {
         out += number;
@@ -171,12 +238,16 @@ std::string Custom(double v, std::string_view f) {
 
 std::string Standard(double v, bool integral, int64_t iv, uint64_t uv, bool isUnsigned, bool single,
                      char spec, int prec) {
+  int sig = single ? 7 : 15;
+  uint64_t exact =
+      isUnsigned ? uv : (iv < 0 ? 0 - static_cast<uint64_t>(iv) : static_cast<uint64_t>(iv));
   switch (spec) {
     case 'D':
     case 'd': {
       if (!integral) throw FormatError("Format specifier was invalid.");
       std::string digits = isUnsigned ? std::to_string(uv)
-                                      : std::to_string(iv < 0 ? 0 - static_cast<uint64_t>(iv) : static_cast<uint64_t>(iv));
+                                      : std::to_string(iv < 0 ? 0 - static_cast<uint64_t>(iv)
+                                                              : static_cast<uint64_t>(iv));
       if (prec > 0 && static_cast<int>(digits.size()) < prec)
         digits.insert(0, static_cast<size_t>(prec) - digits.size(), '0');
       return (!isUnsigned && iv < 0 ? "-" : "") + digits;
@@ -195,13 +266,13 @@ std::string Standard(double v, bool integral, int64_t iv, uint64_t uv, bool isUn
     }
     case 'F':
     case 'f':
-      return Fixed(v, prec < 0 ? 2 : prec, false);
+      return Fixed(v, prec < 0 ? 2 : prec, false, sig, integral, exact);
     case 'N':
     case 'n':
-      return Fixed(v, prec < 0 ? 2 : prec, true);
+      return Fixed(v, prec < 0 ? 2 : prec, true, sig, integral, exact);
     case 'P':
     case 'p':
-      return Fixed(v * 100.0, prec < 0 ? 2 : prec, true) + " %";
+      return Fixed(v * 100.0, prec < 0 ? 2 : prec, true, sig, false, 0) + " %";
     case 'E':
     case 'e': {
       char buf[512];
@@ -233,12 +304,24 @@ std::string Standard(double v, bool integral, int64_t iv, uint64_t uv, bool isUn
 
 }  // namespace
 
-std::string ToText(bool v) { return v ? "True" : "False"; }
-std::string ToText(int64_t v) { return std::to_string(v); }
-std::string ToText(uint64_t v) { return std::to_string(v); }
-std::string ToText(float v) { return Shortest(v); }
-std::string ToText(double v) { return Shortest(v); }
-std::string ToText(const DateTime& v) { return v.Format("MM/dd/yyyy HH:mm:ss"); }
+std::string ToText(bool v) {
+  return v ? "True" : "False";
+}
+std::string ToText(int64_t v) {
+  return std::to_string(v);
+}
+std::string ToText(uint64_t v) {
+  return std::to_string(v);
+}
+std::string ToText(float v) {
+  return Shortest(v);
+}
+std::string ToText(double v) {
+  return Shortest(v);
+}
+std::string ToText(const DateTime& v) {
+  return v.Format("MM/dd/yyyy HH:mm:ss");
+}
 
 std::string FormatArg::Apply(std::string_view format) const {
   switch (m_kind) {
@@ -255,7 +338,9 @@ std::string FormatArg::Apply(std::string_view format) const {
   }
   bool integral = m_kind == Kind::Signed || m_kind == Kind::Unsigned;
   bool isUnsigned = m_kind == Kind::Unsigned;
-  double dv = m_kind == Kind::Signed ? static_cast<double>(m_i) : isUnsigned ? static_cast<double>(m_u) : m_d;
+  double dv = m_kind == Kind::Signed ? static_cast<double>(m_i)
+              : isUnsigned           ? static_cast<double>(m_u)
+                                     : m_d;
   if (format.empty()) {
     if (integral) return isUnsigned ? std::to_string(m_u) : std::to_string(m_i);
     return m_kind == Kind::Single ? Shortest(static_cast<float>(m_d)) : Shortest(m_d);
@@ -275,7 +360,9 @@ std::string FormatArg::Apply(std::string_view format) const {
   }
   if (standard)
     return Standard(dv, integral, m_i, m_u, isUnsigned, m_kind == Kind::Single, spec, prec);
-  return Custom(dv, format);
+  uint64_t exact =
+      isUnsigned ? m_u : (m_i < 0 ? 0 - static_cast<uint64_t>(m_i) : static_cast<uint64_t>(m_i));
+  return Custom(dv, format, m_kind == Kind::Single ? 7 : 15, integral, exact);
 }
 
 std::string FormatComposite(std::string_view f, const std::vector<FormatArg>& args) {
@@ -300,7 +387,8 @@ std::string FormatComposite(std::string_view f, const std::vector<FormatArg>& ar
       continue;
     }
     size_t close = f.find('}', i);
-    if (close == std::string_view::npos) throw FormatError("Input string was not in a correct format.");
+    if (close == std::string_view::npos)
+      throw FormatError("Input string was not in a correct format.");
     std::string_view item = f.substr(i + 1, close - i - 1);
     std::string_view fmt;
     if (size_t colon = item.find(':'); colon != std::string_view::npos) {
@@ -322,7 +410,9 @@ std::string FormatComposite(std::string_view f, const std::vector<FormatArg>& ar
       index = index * 10 + static_cast<size_t>(d - '0');
     }
     if (index >= args.size())
-      throw FormatError("Index (zero based) must be greater than or equal to zero and less than the size of the argument list.");
+      throw FormatError(
+          "Index (zero based) must be greater than or equal to zero and less than the size of the "
+          "argument list.");
     std::string v = args[index].Apply(fmt);
     size_t width = static_cast<size_t>(align < 0 ? -align : align);
     if (v.size() < width) {

@@ -22,26 +22,53 @@ std::string ToText(int64_t v);
 std::string ToText(uint64_t v);
 std::string ToText(float v);   // shortest text that reads back as the same float
 std::string ToText(double v);  // shortest text that reads back as the same double
-inline std::string ToText(int32_t v) { return ToText(static_cast<int64_t>(v)); }
-inline std::string ToText(int16_t v) { return ToText(static_cast<int64_t>(v)); }
-inline std::string ToText(int8_t v) { return ToText(static_cast<int64_t>(v)); }
-inline std::string ToText(uint32_t v) { return ToText(static_cast<uint64_t>(v)); }
-inline std::string ToText(uint16_t v) { return ToText(static_cast<uint64_t>(v)); }
-inline std::string ToText(uint8_t v) { return ToText(static_cast<uint64_t>(v)); }
-inline std::string ToText(long long v) { return ToText(static_cast<int64_t>(v)); }
-inline std::string ToText(unsigned long long v) { return ToText(static_cast<uint64_t>(v)); }
-inline std::string ToText(std::string_view v) { return std::string(v); }
-inline std::string ToText(const std::string& v) { return v; }
-inline std::string ToText(const char* v) { return v ? std::string(v) : std::string(); }
-inline std::string ToText(char v) { return std::string(1, v); }
+inline std::string ToText(int32_t v) {
+  return ToText(static_cast<int64_t>(v));
+}
+inline std::string ToText(int16_t v) {
+  return ToText(static_cast<int64_t>(v));
+}
+inline std::string ToText(int8_t v) {
+  return ToText(static_cast<int64_t>(v));
+}
+inline std::string ToText(uint32_t v) {
+  return ToText(static_cast<uint64_t>(v));
+}
+inline std::string ToText(uint16_t v) {
+  return ToText(static_cast<uint64_t>(v));
+}
+inline std::string ToText(uint8_t v) {
+  return ToText(static_cast<uint64_t>(v));
+}
+inline std::string ToText(long long v) {
+  return ToText(static_cast<int64_t>(v));
+}
+inline std::string ToText(unsigned long long v) {
+  return ToText(static_cast<uint64_t>(v));
+}
+inline std::string ToText(std::string_view v) {
+  return std::string(v);
+}
+inline std::string ToText(const std::string& v) {
+  return v;
+}
+inline std::string ToText(const char* v) {
+  return v ? std::string(v) : std::string();
+}
+inline std::string ToText(char v) {
+  return std::string(1, v);
+}
 // An absent text prints as "".
-inline std::string ToText(const NullableString& v) { return v.ValueOrEmpty(); }
+inline std::string ToText(const NullableString& v) {
+  return v.ValueOrEmpty();
+}
 // "MM/dd/yyyy HH:mm:ss", the invariant culture's form.
 std::string ToText(const DateTime& v);
-inline std::string ToText(const TimeSpan& v) { return v.ToString(); }
+inline std::string ToText(const TimeSpan& v) {
+  return v.ToString();
+}
 template <class E>
-  requires std::is_enum_v<E>
-std::string ToText(E v) {
+requires std::is_enum_v<E> std::string ToText(E v) {
   return EnumName(v);
 }
 
@@ -52,11 +79,11 @@ class FormatArg {
 
   FormatArg(bool v) : m_kind(Kind::Bool), m_i(v) {}
   template <class T>
-    requires(std::is_integral_v<T> && std::is_signed_v<T> && !std::is_same_v<T, char>)
-  FormatArg(T v) : m_kind(Kind::Signed), m_i(v) {}
+  requires(std::is_integral_v<T>&& std::is_signed_v<T> && !std::is_same_v<T, char>) FormatArg(T v)
+      : m_kind(Kind::Signed), m_i(v) {}
   template <class T>
-    requires(std::is_integral_v<T> && std::is_unsigned_v<T> && !std::is_same_v<T, bool>)
-  FormatArg(T v) : m_kind(Kind::Unsigned), m_u(v) {}
+  requires(std::is_integral_v<T>&& std::is_unsigned_v<T> && !std::is_same_v<T, bool>) FormatArg(T v)
+      : m_kind(Kind::Unsigned), m_u(v) {}
   FormatArg(float v) : m_kind(Kind::Single), m_d(v) {}
   FormatArg(double v) : m_kind(Kind::Double), m_d(v) {}
   FormatArg(char v) : m_kind(Kind::Text), m_text(1, v) {}
@@ -67,8 +94,7 @@ class FormatArg {
   FormatArg(const DateTime& v) : m_kind(Kind::Date), m_date(v) {}
   FormatArg(const TimeSpan& v) : m_kind(Kind::Span), m_span(v) {}
   template <class E>
-    requires std::is_enum_v<E>
-  FormatArg(E v) : m_kind(Kind::Text), m_text(EnumName(v)) {}
+  requires std::is_enum_v<E> FormatArg(E v) : m_kind(Kind::Text), m_text(EnumName(v)) {}
 
   // The value formatted with a format string ("" for the default form): numbers take the
   // standard forms D, N, F, G, X, P, E with an optional precision and the custom forms made of

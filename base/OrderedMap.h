@@ -106,7 +106,9 @@ class OrderedMap {
     return values;
   }
 
-  friend bool operator==(const OrderedMap& a, const OrderedMap& b) { return a.m_items == b.m_items; }
+  friend bool operator==(const OrderedMap& a, const OrderedMap& b) {
+    return a.m_items == b.m_items;
+  }
 
  private:
   std::vector<value_type> m_items;

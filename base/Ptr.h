@@ -20,11 +20,9 @@ class Ptr {
   Ptr(std::nullptr_t) {}
   Ptr(std::shared_ptr<T> p) : m_p(std::move(p)) {}
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ptr(const Ptr<U>& other) : m_p(other.shared()) {}
+  requires std::is_convertible_v<U*, T*> Ptr(const Ptr<U>& other) : m_p(other.shared()) {}
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ptr(std::shared_ptr<U> p) : m_p(std::move(p)) {}
+  requires std::is_convertible_v<U*, T*> Ptr(std::shared_ptr<U> p) : m_p(std::move(p)) {}
 
   T& operator*() const { return *Checked(); }
   T* operator->() const { return Checked(); }

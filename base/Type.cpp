@@ -6,10 +6,9 @@ namespace base {
 
 std::string_view TypeKindName(TypeKind kind) {
   static constexpr std::string_view names[] = {
-      "Bool",   "Int8",     "UInt8",    "Int16",    "UInt16", "Int32", "UInt32",
-      "Int64",  "UInt64",   "Float",    "Double",   "Char16", "String", "NullableString",
-      "DateTime", "TimeSpan", "Enum",   "Optional", "Ptr",    "List",  "Map",
-      "Record", "Opaque"};
+      "Bool",   "Int8",     "UInt8",  "Int16",  "UInt16", "Int32",          "UInt32",   "Int64",
+      "UInt64", "Float",    "Double", "Char16", "String", "NullableString", "DateTime", "TimeSpan",
+      "Enum",   "Optional", "Ptr",    "List",   "Map",    "Record",         "Opaque"};
   auto i = static_cast<size_t>(kind);
   return i < std::size(names) ? names[i] : "?";
 }
@@ -58,7 +57,8 @@ bool IsFlat(TypeKind k) {
 }
 
 void Assign(const TypeDesc& type, void* dst, const void* src) {
-  if (!type.copyAssign) throw InvalidOperation("The type cannot be copied: " + DemangledName(*type.info));
+  if (!type.copyAssign)
+    throw InvalidOperation("The type cannot be copied: " + DemangledName(*type.info));
   type.copyAssign(dst, src);
 }
 
@@ -148,8 +148,13 @@ namespace {
 // A value of a member's type in temporary storage, for reading properties.
 class Temp {
  public:
-  explicit Temp(const TypeDesc& t) : m_type(t), m_mem(new std::max_align_t[(t.size + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t) + 1]) {
-    if (!t.construct || !t.destroy) throw InvalidOperation("The type cannot be made: " + DemangledName(*t.info));
+  explicit Temp(const TypeDesc& t)
+      : m_type(t),
+        m_mem(new std::max_align_t[(t.size + sizeof(std::max_align_t) - 1) /
+                                       sizeof(std::max_align_t) +
+                                   1]) {
+    if (!t.construct || !t.destroy)
+      throw InvalidOperation("The type cannot be made: " + DemangledName(*t.info));
     t.construct(m_mem.get());
   }
   ~Temp() { m_type.destroy(m_mem.get()); }
@@ -186,7 +191,8 @@ bool DeepEquals(const TypeDesc& type, const void* a, const void* b) {
       const TypeDesc& et = type.element();
       if (et.kind == TypeKind::Bool) return type.equals(a, b);
       for (size_t i = 0; i < n; ++i)
-        if (!DeepEquals(et, type.listOps->at(const_cast<void*>(a), i), type.listOps->at(const_cast<void*>(b), i)))
+        if (!DeepEquals(et, type.listOps->at(const_cast<void*>(a), i),
+                        type.listOps->at(const_cast<void*>(b), i)))
           return false;
       return true;
     }
@@ -215,7 +221,8 @@ bool DeepEquals(const TypeDesc& type, const void* a, const void* b) {
         if (m.IsStatic()) continue;
         const TypeDesc& mt = m.Type();
         if (m.IsField()) {
-          if (!DeepEquals(mt, m.address(const_cast<void*>(a)), m.address(const_cast<void*>(b)))) return false;
+          if (!DeepEquals(mt, m.address(const_cast<void*>(a)), m.address(const_cast<void*>(b))))
+            return false;
         } else {
           Temp ta(mt), tb(mt);
           m.read(a, ta.get());
@@ -226,15 +233,16 @@ bool DeepEquals(const TypeDesc& type, const void* a, const void* b) {
       return true;
     }
     default:
-      if (!type.equals) throw InvalidOperation("The type cannot be compared: " + DemangledName(*type.info));
+      if (!type.equals)
+        throw InvalidOperation("The type cannot be compared: " + DemangledName(*type.info));
       return type.equals(a, b);
   }
 }
 
 namespace detail {
 
-std::string CheckLayout(const TypeDesc& type, const void* obj, size_t objectSize, size_t objectAlign,
-                        bool polymorphic, size_t aggregateFields) {
+std::string CheckLayout(const TypeDesc& type, const void* obj, size_t objectSize,
+                        size_t objectAlign, bool polymorphic, size_t aggregateFields) {
   auto alignUp = [](size_t v, size_t a) { return (v + a - 1) / a * a; };
   std::vector<const Member*> fields;
   for (const Member& m : type.record->members)
@@ -249,7 +257,8 @@ std::string CheckLayout(const TypeDesc& type, const void* obj, size_t objectSize
   bool first = true;
   for (const Member* m : fields) {
     const TypeDesc& mt = m->Type();
-    auto off = static_cast<size_t>(static_cast<const char*>(m->address(const_cast<void*>(obj))) - base);
+    auto off =
+        static_cast<size_t>(static_cast<const char*>(m->address(const_cast<void*>(obj))) - base);
     if (!first && off < last)
       return name + ": member '" + std::string(m->name) + "' is declared out of its place";
     size_t expect = alignUp(pos, mt.align);

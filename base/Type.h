@@ -161,7 +161,8 @@ struct ListOps {
 struct MapOps {
   size_t (*size)(const void* map);
   // Calls fn(ctx, key, value) for every entry in order.
-  void (*forEach)(const void* map, void* ctx, void (*fn)(void* ctx, const void* key, const void* value));
+  void (*forEach)(const void* map, void* ctx,
+                  void (*fn)(void* ctx, const void* key, const void* value));
   // Adds `key` with a default value and returns the value's address; throws ArgumentError when
   // the key is present.
   void* (*add)(void* map, const void* key);
@@ -256,6 +257,15 @@ struct GetterTraits<R (C::*)() const> {
 template <class C, class R>
 struct GetterTraits<R (C::*)() const noexcept> : GetterTraits<R (C::*)() const> {};
 
+template <class S>
+struct SetterTraits;
+template <class C, class R, class A>
+struct SetterTraits<R (C::*)(A)> {
+  using Class = C;
+};
+template <class C, class R, class A>
+struct SetterTraits<R (C::*)(A) noexcept> : SetterTraits<R (C::*)(A)> {};
+
 template <auto P, class... Markers>
 struct FieldDecl {
   using Value = typename FieldPointerTraits<decltype(P)>::Value;
@@ -296,8 +306,10 @@ constexpr StaticDecl<P, Markers...> static_field(std::string_view name) {
 
 // True for a type that declares its own member list (not only inherits one).
 template <class T>
-concept Declared = requires { typename T::BaseReflectSelf; } &&
-                   std::is_same_v<typename T::BaseReflectSelf, T>;
+concept Declared = requires {
+  typename T::BaseReflectSelf;
+}
+&&std::is_same_v<typename T::BaseReflectSelf, T>;
 
 // Calls f(decl) for each member declaration of T, in order (compile-time walk).
 template <class T, class F>
@@ -423,8 +435,16 @@ Member MakeMember(const PropertyDecl<G, S, M...>& d) {
   m.name = d.name;
   m.kind = MemberKind::Property;
   m.type = &TypeOf<T>;
-  m.read = [](const void* o, void* out) { *static_cast<T*>(out) = (static_cast<const C*>(o)->*G)(); };
-  m.write = [](void* o, const void* in) { (static_cast<C*>(o)->*S)(*static_cast<const T*>(in)); };
+  // The accessors may be declared on a base of C: call them on the object seen as that base.
+  using Owner = typename GetterTraits<decltype(G)>::Class;
+  m.read = [](const void* o, void* out) {
+    const Owner& self = *static_cast<const C*>(o);
+    *static_cast<T*>(out) = (self.*G)();
+  };
+  m.write = [](void* o, const void* in) {
+    typename SetterTraits<decltype(S)>::Class& self = *static_cast<C*>(o);
+    (self.*S)(*static_cast<const T*>(in));
+  };
   m.markers = MarkerList<M...>();
   return m;
 }
@@ -452,15 +472,20 @@ void FillLifecycle(TypeDesc& d) {
     d.construct = [](void* mem) { new (mem) T(); };
     d.makeShared = []() -> std::shared_ptr<void> { return std::make_shared<T>(); };
   }
-  if constexpr (std::is_destructible_v<T>) d.destroy = [](void* mem) { static_cast<T*>(mem)->~T(); };
+  if constexpr (std::is_destructible_v<T>)
+    d.destroy = [](void* mem) { static_cast<T*>(mem)->~T(); };
   if constexpr (std::is_copy_assignable_v<T>)
-    d.copyAssign = [](void* dst, const void* src) { *static_cast<T*>(dst) = *static_cast<const T*>(src); };
+    d.copyAssign = [](void* dst, const void* src) {
+      *static_cast<T*>(dst) = *static_cast<const T*>(src);
+    };
   if constexpr (std::is_copy_constructible_v<T> && !std::is_abstract_v<T>)
     d.cloneShared = [](const void* src) -> std::shared_ptr<void> {
       return std::make_shared<T>(*static_cast<const T*>(src));
     };
   if constexpr (std::equality_comparable<T>)
-    d.equals = [](const void* a, const void* b) { return *static_cast<const T*>(a) == *static_cast<const T*>(b); };
+    d.equals = [](const void* a, const void* b) {
+      return *static_cast<const T*>(a) == *static_cast<const T*>(b);
+    };
   if constexpr (std::is_base_of_v<Object, T>)
     d.asObject = [](const std::shared_ptr<void>& obj) -> std::shared_ptr<const void> {
       return std::static_pointer_cast<const Object>(std::static_pointer_cast<T>(obj));
@@ -469,31 +494,53 @@ void FillLifecycle(TypeDesc& d) {
 
 template <class T>
 constexpr TypeKind ArithmeticKind() {
-  if constexpr (std::is_same_v<T, bool>) return TypeKind::Bool;
-  else if constexpr (std::is_same_v<T, char16_t>) return TypeKind::Char16;
-  else if constexpr (std::is_same_v<T, float>) return TypeKind::Float;
-  else if constexpr (std::is_same_v<T, double>) return TypeKind::Double;
+  if constexpr (std::is_same_v<T, bool>)
+    return TypeKind::Bool;
+  else if constexpr (std::is_same_v<T, char16_t>)
+    return TypeKind::Char16;
+  else if constexpr (std::is_same_v<T, float>)
+    return TypeKind::Float;
+  else if constexpr (std::is_same_v<T, double>)
+    return TypeKind::Double;
   else if constexpr (std::is_signed_v<T>)
-    return sizeof(T) == 1 ? TypeKind::Int8 : sizeof(T) == 2 ? TypeKind::Int16 : sizeof(T) == 4 ? TypeKind::Int32 : TypeKind::Int64;
+    return sizeof(T) == 1   ? TypeKind::Int8
+           : sizeof(T) == 2 ? TypeKind::Int16
+           : sizeof(T) == 4 ? TypeKind::Int32
+                            : TypeKind::Int64;
   else
-    return sizeof(T) == 1 ? TypeKind::UInt8 : sizeof(T) == 2 ? TypeKind::UInt16 : sizeof(T) == 4 ? TypeKind::UInt32 : TypeKind::UInt64;
+    return sizeof(T) == 1   ? TypeKind::UInt8
+           : sizeof(T) == 2 ? TypeKind::UInt16
+           : sizeof(T) == 4 ? TypeKind::UInt32
+                            : TypeKind::UInt64;
 }
 
 template <class T>
 constexpr std::string_view ArithmeticName() {
   switch (ArithmeticKind<T>()) {
-    case TypeKind::Bool: return "bool";
-    case TypeKind::Char16: return "char";
-    case TypeKind::Float: return "float";
-    case TypeKind::Double: return "double";
-    case TypeKind::Int8: return "sbyte";
-    case TypeKind::UInt8: return "byte";
-    case TypeKind::Int16: return "short";
-    case TypeKind::UInt16: return "ushort";
-    case TypeKind::Int32: return "int";
-    case TypeKind::UInt32: return "uint";
-    case TypeKind::Int64: return "long";
-    default: return "ulong";
+    case TypeKind::Bool:
+      return "bool";
+    case TypeKind::Char16:
+      return "char";
+    case TypeKind::Float:
+      return "float";
+    case TypeKind::Double:
+      return "double";
+    case TypeKind::Int8:
+      return "sbyte";
+    case TypeKind::UInt8:
+      return "byte";
+    case TypeKind::Int16:
+      return "short";
+    case TypeKind::UInt16:
+      return "ushort";
+    case TypeKind::Int32:
+      return "int";
+    case TypeKind::UInt32:
+      return "uint";
+    case TypeKind::Int64:
+      return "long";
+    default:
+      return "ulong";
   }
 }
 
@@ -503,7 +550,9 @@ const EnumOps* MakeEnumOps() {
     using U = std::underlying_type_t<E>;
     EnumOps o;
     o.underlying = ArithmeticKind<U>();
-    o.get = [](const void* v) -> int64_t { return static_cast<int64_t>(static_cast<U>(*static_cast<const E*>(v))); };
+    o.get = [](const void* v) -> int64_t {
+      return static_cast<int64_t>(static_cast<U>(*static_cast<const E*>(v)));
+    };
     o.set = [](void* v, int64_t x) { *static_cast<E*>(v) = static_cast<E>(static_cast<U>(x)); };
     for (const auto& entry : EnumEntries<E>())
       o.names.emplace_back(entry.name, static_cast<int64_t>(static_cast<U>(entry.value)));
@@ -601,23 +650,24 @@ TypeDesc Describe() {
     d.kind = TypeKind::List;
     d.name = "List";
     d.element = &TypeOf<E>;
-    static const ListOps ops{
-        [](const void* l) { return static_cast<const T*>(l)->size(); },
-        [](void* l, size_t n) {
-          if constexpr (std::is_default_constructible_v<E>) static_cast<T*>(l)->resize(n);
-          else throw InvalidOperation("List elements cannot be made");
-        },
-        [](void* l, size_t n) { static_cast<T*>(l)->reserve(n); },
-        [](void* l, size_t i) -> void* {
-          auto& v = *static_cast<T*>(l);
-          if (i >= v.size()) throw IndexOutOfRange();
-          if constexpr (std::is_same_v<E, bool>) {
-            throw InvalidOperation("A list of bool has no element addresses");
-          } else {
-            return &v[i];
-          }
-        },
-        [](void* l) { static_cast<T*>(l)->clear(); }};
+    static const ListOps ops{[](const void* l) { return static_cast<const T*>(l)->size(); },
+                             [](void* l, size_t n) {
+                               if constexpr (std::is_default_constructible_v<E>)
+                                 static_cast<T*>(l)->resize(n);
+                               else
+                                 throw InvalidOperation("List elements cannot be made");
+                             },
+                             [](void* l, size_t n) { static_cast<T*>(l)->reserve(n); },
+                             [](void* l, size_t i) -> void* {
+                               auto& v = *static_cast<T*>(l);
+                               if (i >= v.size()) throw IndexOutOfRange();
+                               if constexpr (std::is_same_v<E, bool>) {
+                                 throw InvalidOperation("A list of bool has no element addresses");
+                               } else {
+                                 return &v[i];
+                               }
+                             },
+                             [](void* l) { static_cast<T*>(l)->clear(); }};
     d.listOps = &ops;
   } else if constexpr (IsMap<T>::value) {
     using K = typename IsMap<T>::Key;
@@ -642,15 +692,20 @@ TypeDesc Describe() {
     static const RecordOps ops = [] {
       RecordOps r;
       ForEachDecl<T>([&](const auto& decl) { r.members.push_back(MakeMember<T>(decl)); });
-      if constexpr (requires { typename T::BaseReflectBase; }) r.baseType = &TypeOf<typename T::BaseReflectBase>;
+      if constexpr (requires { typename T::BaseReflectBase; })
+        r.baseType = &TypeOf<typename T::BaseReflectBase>;
       if constexpr (std::is_polymorphic_v<T>) {
         r.polymorphic = true;
         if constexpr (std::is_base_of_v<Object, T>) {
-          r.actualType = [](const void* o) -> const TypeDesc& { return static_cast<const T*>(o)->GetType(); };
+          r.actualType = [](const void* o) -> const TypeDesc& {
+            return static_cast<const T*>(o)->GetType();
+          };
         } else {
           r.actualType = [](const void*) -> const TypeDesc& { return TypeOf<T>(); };
         }
-        r.actualObject = [](const void* o) -> const void* { return dynamic_cast<const void*>(static_cast<const T*>(o)); };
+        r.actualObject = [](const void* o) -> const void* {
+          return dynamic_cast<const void*>(static_cast<const T*>(o));
+        };
       }
       return r;
     }();
@@ -672,8 +727,10 @@ const TypeDesc& TypeOf() {
 
 template <class T>
 std::string_view TypeOfName() {
-  if constexpr (Declared<T>) return T::BaseTypeName();
-  else return "object";
+  if constexpr (Declared<T>)
+    return T::BaseTypeName();
+  else
+    return "object";
 }
 
 std::string TypeMismatchText(const Member& m, const std::type_info& asked);
@@ -713,8 +770,8 @@ constexpr size_t CountAggregateFields() {
     return sizeof...(A);
 }
 
-std::string CheckLayout(const TypeDesc& type, const void* obj, size_t objectSize, size_t objectAlign,
-                        bool polymorphic, size_t aggregateFields);
+std::string CheckLayout(const TypeDesc& type, const void* obj, size_t objectSize,
+                        size_t objectAlign, bool polymorphic, size_t aggregateFields);
 
 }  // namespace detail
 
@@ -723,9 +780,10 @@ std::string CheckMemberLayout() {
   static_assert(Declared<T>, "CheckMemberLayout needs a record with a member declaration");
   auto obj = std::make_unique<T>();
   size_t aggregate = 0;
-  if constexpr (std::is_aggregate_v<T> && !std::is_polymorphic_v<T>) aggregate = detail::CountAggregateFields<T>();
-  return detail::CheckLayout(TypeOf<T>(), obj.get(), sizeof(T), alignof(T), std::is_polymorphic_v<T>,
-                             aggregate);
+  if constexpr (std::is_aggregate_v<T> && !std::is_polymorphic_v<T>)
+    aggregate = detail::CountAggregateFields<T>();
+  return detail::CheckLayout(TypeOf<T>(), obj.get(), sizeof(T), alignof(T),
+                             std::is_polymorphic_v<T>, aggregate);
 }
 
 }  // namespace base
@@ -740,34 +798,45 @@ std::string CheckMemberLayout() {
 
 #define BASE_PP_FIELD_DECL(m) BASE_FIELD(m),
 
-#define BASE_PP_HEAD(Self)      \
-  using BaseReflectSelf = Self; \
-  static constexpr std::string_view BaseTypeName() { return #Self; }
+#define BASE_PP_HEAD(Self)                           \
+  using BaseReflectSelf = Self;                      \
+  static constexpr std::string_view BaseTypeName() { \
+    return #Self;                                    \
+  }
 
 // A record's plain fields, in declaration order.
-#define BASE_MEMBERS(Self, ...) \
-  BASE_PP_HEAD(Self)            \
-  static constexpr auto BaseMembers() { return std::tuple{BASE_FOR_EACH(BASE_PP_FIELD_DECL, __VA_ARGS__)}; }
+#define BASE_MEMBERS(Self, ...)                                        \
+  BASE_PP_HEAD(Self)                                                   \
+  static constexpr auto BaseMembers() {                                \
+    return std::tuple{BASE_FOR_EACH(BASE_PP_FIELD_DECL, __VA_ARGS__)}; \
+  }
 
 // A record's members given as declarations (BASE_FIELD, BASE_PROPERTY, BASE_STATIC, ...).
-#define BASE_MEMBER_LIST(Self, ...) \
-  BASE_PP_HEAD(Self)                \
-  static constexpr auto BaseMembers() { return std::tuple{__VA_ARGS__}; }
+#define BASE_MEMBER_LIST(Self, ...)     \
+  BASE_PP_HEAD(Self)                    \
+  static constexpr auto BaseMembers() { \
+    return std::tuple{__VA_ARGS__};     \
+  }
 
 // A derived record: its base's members, then its own plain fields.
-#define BASE_DERIVED_MEMBERS(Self, Base, ...)                                                     \
-  BASE_PP_HEAD(Self)                                                                              \
-  using BaseReflectBase = Base;                                                                   \
-  static constexpr auto BaseMembers() {                                                           \
-    return std::tuple_cat(Base::BaseMembers(), std::tuple{BASE_FOR_EACH(BASE_PP_FIELD_DECL, __VA_ARGS__)}); \
-  }                                                                                               \
-  const ::base::TypeDesc& GetType() const override { return ::base::TypeOf<Self>(); }
-
-// A derived record: its base's members, then its own declarations.
-#define BASE_DERIVED_MEMBER_LIST(Self, Base, ...)                                      \
+#define BASE_DERIVED_MEMBERS(Self, Base, ...)                                          \
   BASE_PP_HEAD(Self)                                                                   \
   using BaseReflectBase = Base;                                                        \
   static constexpr auto BaseMembers() {                                                \
-    return std::tuple_cat(Base::BaseMembers(), std::tuple{__VA_ARGS__});               \
+    return std::tuple_cat(Base::BaseMembers(),                                         \
+                          std::tuple{BASE_FOR_EACH(BASE_PP_FIELD_DECL, __VA_ARGS__)}); \
   }                                                                                    \
-  const ::base::TypeDesc& GetType() const override { return ::base::TypeOf<Self>(); }
+  const ::base::TypeDesc& GetType() const override {                                   \
+    return ::base::TypeOf<Self>();                                                     \
+  }
+
+// A derived record: its base's members, then its own declarations.
+#define BASE_DERIVED_MEMBER_LIST(Self, Base, ...)                        \
+  BASE_PP_HEAD(Self)                                                     \
+  using BaseReflectBase = Base;                                          \
+  static constexpr auto BaseMembers() {                                  \
+    return std::tuple_cat(Base::BaseMembers(), std::tuple{__VA_ARGS__}); \
+  }                                                                      \
+  const ::base::TypeDesc& GetType() const override {                     \
+    return ::base::TypeOf<Self>();                                       \
+  }

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake make g++ clang-14 libclang-rt-14-dev clang-format pkg-config
+  cmake make ninja-build g++ clang-14 libclang-rt-14-dev clang-format pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libenet-dev libpugixml-dev nlohmann-json3-dev libfmt-dev libglm-dev
   libcurl4-openssl-dev libssl-dev libpng-dev libmsgpack-cxx-dev
