@@ -636,7 +636,7 @@ TEST(WeaponInvariants, DescriptionsNamesAndHiddenRows) {
   EXPECT_EQ(hidden, Concat({{3, 40, 52, 59, 60, 71, 99, 100}, kLaunchers, kItems, kTurretWeapons}));
 }
 
-TEST(WeaponReferences, BulletsOfTheWeaponsResolveAndAreSharedOnlyAsListed) {
+TEST(WeaponTableReferences, BulletsOfTheWeaponsResolveAndAreSharedOnlyAsListed) {
   std::map<int32_t, std::vector<int64_t>> byBullet;
   for (const auto& [id, w] : *Db().weapon) {
     EXPECT_TRUE(Db().bullet->ContainsKey(w->bullet_id->Value())) << id;
@@ -658,7 +658,7 @@ TEST(WeaponReferences, BulletsOfTheWeaponsResolveAndAreSharedOnlyAsListed) {
   EXPECT_EQ(unused, (std::vector<int64_t>{5, 22, 27, 39}));
 }
 
-TEST(WeaponReferences, TypeAndSlotIdsResolveInTheirNameTables) {
+TEST(WeaponTableReferences, TypeAndSlotIdsResolveInTheirNameTables) {
   for (const auto& [id, w] : *Db().weapon) {
     EXPECT_TRUE(Db().weapon_type->ContainsKey(w->weapon_type_id->Value())) << id;
     EXPECT_TRUE(Db().weapon_slot_type->ContainsKey(w->weapon_slot_type_id->Value())) << id;
