@@ -4,9 +4,10 @@
 
 #include <cstdint>
 #include <string>
-#include <tuple>
+#include <type_traits>
 #include <vector>
 
+#include "base/Type.h"
 #include "staticdb/Data.h"
 
 namespace compiled_rows {
@@ -25,16 +26,10 @@ inline const StaticData::Data& Db() {
 template <class R>
 std::vector<std::string> UnvaluedCells(const R& record) {
   std::vector<std::string> out;
-  std::apply(
-      [&](auto... decl) {
-        (
-            [&] {
-              const auto& cell = record.*decltype(decl)::pointer;
-              if (!cell || cell->IsNull()) out.emplace_back(decl.name);
-            }(),
-            ...);
-      },
-      R::BaseMembers());
+  base::ForEachDecl<R>([&](const auto& decl) {
+    const auto& cell = record.*std::remove_cvref_t<decltype(decl)>::pointer;
+    if (!cell || cell->IsNull()) out.emplace_back(decl.name);
+  });
   return out;
 }
 
