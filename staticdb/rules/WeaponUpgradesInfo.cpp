@@ -8,16 +8,12 @@
 #include "base/Type.h"
 #include "staticdb/Item.h"
 #include "staticdb/StaticDb.h"
+#include "staticdb/rules/Truncate.h"
 
 namespace StaticData::Upgrades {
 namespace {
 
-// A float truncated toward zero to an int. A value outside the int range (possible only with rows
-// sent by a server) gives INT32_MIN, as the servers' conversion does, instead of being undefined.
-int32_t TruncateToInt(float value) {
-  if (!(value >= -2147483648.0f && value < 2147483648.0f)) return INT32_MIN;
-  return static_cast<int32_t>(value);
-}
+using Rules::TruncToInt32;
 
 const Sql2Cs::IntColumn* LevelColumn(const item& weaponItem, EWeaponUpgradeType type) {
   switch (type) {
@@ -88,7 +84,7 @@ int TimePrice(int remaining) {
       float share = static_cast<float>(remaining - p0.time) / static_cast<float>(p1.time - p0.time);
       float rise = share * static_cast<float>(p1.price - p0.price);
       float price = rise + static_cast<float>(p0.price);
-      return TruncateToInt(price);
+      return TruncToInt32(price);
     }
   }
   return 100000;
@@ -149,7 +145,7 @@ void WeaponUpgradesInfo::ApplyUpgrades(const Data& db, const item& weaponItem,
   bulletCopy->speed->SetValue(GetCurrValue(db, weaponItem, EWeaponUpgradeType::RANGE));
   weaponCopy->reload_time->SetValue(GetCurrValue(db, weaponItem, EWeaponUpgradeType::RELOAD));
   weaponCopy->bullets_storage->SetValue(
-      TruncateToInt(GetCurrValue(db, weaponItem, EWeaponUpgradeType::AMMO)));
+      TruncToInt32(GetCurrValue(db, weaponItem, EWeaponUpgradeType::AMMO)));
   weaponCopy->cooldown->SetValue(GetCurrValue(db, weaponItem, EWeaponUpgradeType::FIRE_RATE));
   weaponRec = weaponCopy;
   bulletRec = bulletCopy;
