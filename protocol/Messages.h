@@ -10,6 +10,10 @@
 #include "base/Ptr.h"
 #include "protocol/EType.h"
 
+namespace MMO::Common {
+class Data;
+}
+
 namespace MMO::Network {
 
 // Delivery methods; the values are the transport's own and are handed to it unchanged.
@@ -101,6 +105,9 @@ class EventData {
   EventData() = default;
   EventData(uint8_t code, ByteArray data, int32_t offset)
       : m_code(code), m_params(std::move(data)), m_dataOffset(offset) {}
+  // The record's event code and its encoding, offset 0.
+  explicit EventData(const Common::Data& record);
+
   void Init(uint8_t code, ByteArray data, int32_t offset) {
     m_code = code;
     m_params = std::move(data);
