@@ -446,7 +446,9 @@ void WriteList(const TeskMemberInfo& n, const void* p, WriteCtx& c) {
 
 void WriteMap(const TeskMemberInfo& n, const void* p, WriteCtx& c) {
   const base::MapOps& ops = *n.Type->mapOps;
-  WriteCount(c.w, ops.size(p));
+  size_t count = ops.size(p);
+  WriteCount(c.w, count);
+  if (count == 0) return;
   DepthGuard guard(c.depth);
   MapWriteCtx ctx{n.element, n.value, &c};
   ops.forEach(p, &ctx, [](void* x, const void* key, const void* value) {
