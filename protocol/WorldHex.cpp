@@ -152,8 +152,9 @@ void Grid::FromSerialize(const GridSerializeWrapper& wrapper) {
   const float s = m_cellSize;
   const float h = kHalfHeight * s;
   const float v = 0.5f * s;
-  CellGrid grid(static_cast<size_t>(m_width));
-  for (int32_t c = 0; c < m_width; ++c) {
+  // A size with no cells makes no columns either, however wide it claims to be.
+  CellGrid grid(count == 0 ? 0 : static_cast<size_t>(m_width));
+  for (int32_t c = 0; count != 0 && c < m_width; ++c) {
     auto& column = grid[static_cast<size_t>(c)];
     column.resize(static_cast<size_t>(m_height));
     for (int32_t r = 0; r < m_height; ++r) {

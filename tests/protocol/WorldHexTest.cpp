@@ -197,6 +197,13 @@ TEST(WorldHexGrid, BadFilesFail) {
   EXPECT_TRUE(huge->cells->empty());
   Grid g;
   EXPECT_THROW(g.FromSerialize(*huge), base::ArgumentError);
+  auto wide = File(0, 0, 1.0f);
+  wide->width = 1 << 30;
+  g.FromSerialize(*wide);
+  EXPECT_EQ(g.Width(), 1 << 30);
+  EXPECT_TRUE(g.Cells().empty());
+  EXPECT_FALSE(g.GetCell(Vec3(1.0f, 0.0f, 0.0f)));
+  EXPECT_TRUE(g.ToSerialize()->cells->empty());
   auto negative = File(1, 1, 1.0f);
   negative->width = -1;
   EXPECT_THROW(g.FromSerialize(*negative), base::ArgumentError);
