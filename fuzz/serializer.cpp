@@ -10,10 +10,15 @@
 #include <vector>
 
 #include "protocol/EventDataReader.h"
+#include "protocol/Inventory.h"
+#include "protocol/ItemCustomProperties.h"
 #include "protocol/Mathv.h"
 #include "protocol/OperationData.h"
 #include "protocol/SharedTypes.h"
 #include "protocol/TeskSerializer.h"
+#include "protocol/WorldHex.h"
+#include "protocol/events/Events.h"
+#include "protocol/ops/Operations.h"
 #include "staticdb/Data.h"
 
 namespace {
@@ -265,8 +270,11 @@ void ReadPrimitives(std::span<const uint8_t> bytes) {
 
 }  // namespace
 
+int CatalogueOneInput(const uint8_t* data, size_t size);
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
+  if (data[0] >= 0xC0) return CatalogueOneInput(data + 1, size - 1);
   static TeskSerializer serializers[kTypeCount];
   size_t which = data[0] % (kTypeCount + 2);
   std::span<const uint8_t> body(data + 1, size - 1);
@@ -291,5 +299,99 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   if (obj) CheckStable(s, type, obj);
+  return 0;
+}
+
+// ---- The catalogues' own records ----
+// The first byte picks an operation record, an event record, a nested catalogue record or the
+// grid file reader; the rest is the body, after a one-byte frame header for the record bases.
+
+namespace {
+
+void Stable(const MMO::Common::OperationData& record) {
+  std::vector<uint8_t> first = record.To();
+  auto again = MMO::Common::OperationData::From(record.GetType(), first, 0);
+  if (&again->GetType() != &record.GetType() || again->To() != first) abort();
+}
+
+void Stable(const MMO::Common::Data& record) {
+  std::vector<uint8_t> first = record.To();
+  auto again = MMO::Common::EventDataReader::From(first, record.EventDataId(), 0);
+  if (&again->GetType() != &record.GetType() || again->To() != first) abort();
+}
+
+// Nested records decoded on their own, each with a check of what the catalogue does with it.
+void NestedRecord(size_t which, std::span<const uint8_t> body) {
+  static TeskSerializer serializers[3];
+  const base::TypeDesc* types[] = {&base::TypeOf<MMO::Common::ItemCustomProperties>(),
+                                   &base::TypeOf<MMO::Common::ItemEquipmentSlotInfo>(),
+                                   &base::TypeOf<World::Hex::GridSerializeWrapper>()};
+  TeskSerializer& s = serializers[which];
+  std::shared_ptr<void> obj;
+  try {
+    obj = s.Deserialize(body, *types[which], 0, body.size());
+  } catch (const base::DecodeError&) {
+    return;
+  }
+  if (!obj) return;
+  CheckStable(s, *types[which], obj);
+  if (which == 0) {
+    auto& bag = *static_cast<MMO::Common::ItemCustomProperties*>(obj.get());
+    try {
+      MMO::Common::PropertyTable table = bag.ToHashtable();
+      MMO::Common::ItemCustomProperties again(table);
+      if (again.ToHashtable().size() != table.size()) abort();
+    } catch (const base::ArgumentError&) {
+    } catch (const base::NullReference&) {
+    }
+  } else if (which == 2) {
+    World::Hex::Grid grid;
+    try {
+      grid.FromSerialize(*static_cast<World::Hex::GridSerializeWrapper*>(obj.get()));
+      grid.GetCell(Vec3(1.0f, 0.0f, 1.0f));
+    } catch (const base::ArgumentError&) {
+    } catch (const base::NullReference&) {
+    }
+  }
+}
+
+}  // namespace
+
+int CatalogueOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  auto ops = MMO::Common::OperationCatalog();
+  auto events = MMO::Common::EventRecordTypes();
+  const size_t opRecords = ops.size() * 2;
+  const size_t choices = opRecords + events.size() + 5;
+  const size_t which = data[0] % choices;
+  std::span<const uint8_t> frame(data, size);  // data[0] stands for the frame header
+  try {
+    if (which < opRecords) {
+      const MMO::Common::OperationEntry& e = ops[which / 2];
+      const base::TypeDesc& type = which % 2 == 0 ? e.request() : e.response();
+      Stable(*MMO::Common::OperationData::From(type, frame, 1));
+    } else if (which < opRecords + events.size()) {
+      const base::TypeDesc& type = events[which - opRecords]();
+      auto sample = base::Cast<MMO::Common::Data>(
+          base::Ptr<base::Object>(std::const_pointer_cast<base::Object>(
+              std::static_pointer_cast<const base::Object>(type.asObject(type.makeShared())))));
+      Stable(*MMO::Common::EventDataReader::From(frame, sample->EventDataId(), 1));
+    } else if (which < opRecords + events.size() + 3) {
+      NestedRecord(which - opRecords - events.size(), frame.subspan(1));
+    } else if (which == opRecords + events.size() + 3) {
+      // Any event code, as a frame carries it.
+      if (size >= 2) Stable(*MMO::Common::EventDataReader::From(frame, data[1], 2));
+    } else {
+      std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+      World::Hex::Grid grid;
+      try {
+        grid.FromSerialize(*World::Hex::ParseGridXml(text));
+      } catch (const base::FormatError&) {
+      } catch (const base::ArgumentError&) {
+      } catch (const base::NullReference&) {
+      }
+    }
+  } catch (const base::DecodeError&) {
+  }
   return 0;
 }
