@@ -94,6 +94,12 @@ class ByteReader {
     return true;
   }
 
+  // Raw access for readers that decode through a local cursor: the next byte, the end of the
+  // input, and moving the position to a point between them.
+  const uint8_t* Current() const { return m_data + m_pos; }
+  const uint8_t* Limit() const { return m_data + m_end; }
+  void Advance(const uint8_t* to) { m_pos = static_cast<size_t>(to - m_data); }
+
   [[noreturn]] static void ThrowEnd() {
     throw base::DecodeError("Unable to read beyond the end of the stream.");
   }

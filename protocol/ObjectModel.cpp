@@ -1,5 +1,7 @@
 // Classification of types into plans and the walkers that write and read bodies by them.
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -55,6 +57,34 @@ class Temp {
 };
 
 // ---- Classification ------------------------------------------------------------------------
+
+// The most bytes a fixed-size number or flag takes, or 0 for the other kinds.
+size_t ScalarBytes(Op op) {
+  switch (op) {
+    case Op::Bool:
+    case Op::Int8:
+    case Op::UInt8:
+      return 1;
+    case Op::Char16:
+      return 2;
+    case Op::Int16:
+    case Op::UInt16:
+      return 3;
+    case Op::Int32:
+    case Op::UInt32:
+    case Op::Enum32:
+    case Op::Float:
+      return 5;
+    case Op::Double:
+      return 9;
+    case Op::Int64:
+    case Op::UInt64:
+    case Op::TimeSpan:
+      return 10;
+    default:
+      return 0;
+  }
+}
 
 class Classifier {
  public:
@@ -261,6 +291,7 @@ class Classifier {
     TeskMemberInfo* raw = Add(type, std::move(info));
     raw->op = Op::Ptr;
     raw->IsNullable = true;
+    raw->targetPolymorphic = et.kind == TypeKind::Record && et.record->polymorphic;
     const TeskMemberInfo* inner = Get(et);
     raw->element = inner;
     raw->object = inner->object;
@@ -337,7 +368,34 @@ class Classifier {
     };
     addMembers(true);
     addMembers(false);
+    for (const TeskMemberInfo& mi : raw->Members) {
+      detail::Step step;
+      step.op = Op::Indirect;
+      step.info = &mi;
+      if (mi.access == Access::Offset && mi.offset <= UINT32_MAX) {
+        step.op = mi.op;
+        step.offset = static_cast<uint32_t>(mi.offset);
+      }
+      raw->steps.push_back(step);
+    }
+    MarkRuns(raw->steps);
+    raw->allScalar = !raw->steps.empty() && raw->steps[0].run == raw->steps.size();
     return raw;
+  }
+
+  static void MarkRuns(std::vector<detail::Step>& steps) {
+    for (size_t i = 0; i < steps.size();) {
+      size_t j = i, bytes = 0;
+      while (j < steps.size() && j - i < 1000 && ScalarBytes(steps[j].op) > 0)
+        bytes += ScalarBytes(steps[j++].op);
+      if (j > i) {
+        steps[i].run = static_cast<uint16_t>(j - i);
+        steps[i].runBytes = static_cast<uint16_t>(bytes);
+        i = j;
+      } else {
+        ++i;
+      }
+    }
   }
 
   std::vector<std::pair<const TypeDesc*, std::unique_ptr<TeskMemberInfo>>>& m_made;
@@ -400,23 +458,111 @@ void WriteCount(ByteWriter& w, size_t n) {
   P::WriteIntZigzag(w, static_cast<int32_t>(n));
 }
 
-void WriteMembers(const TeskTypeInfo& t, const void* obj, WriteCtx& c) {
-  DepthGuard guard(c.depth);
-  for (const TeskMemberInfo& m : t.Members) {
-    switch (m.access) {
-      case Access::Offset:
-        WriteValue(m, static_cast<const char*>(obj) + m.offset, c);
-        break;
-      case Access::Address:
-        WriteValue(m, m.Info->address(const_cast<void*>(obj)), c);
-        break;
-      case Access::Property: {
-        Temp tmp(m.Info->Type());
-        m.Info->read(obj, tmp.get());
-        WriteValue(m, tmp.get(), c);
+void WritePtr(const TeskMemberInfo& n, const void* p, WriteCtx& c);
+
+// A member reached through its address function or its property accessors.
+void WriteIndirect(const TeskMemberInfo& m, const void* obj, WriteCtx& c) {
+  if (m.access == Access::Address) {
+    WriteValue(m, m.Info->address(const_cast<void*>(obj)), c);
+    return;
+  }
+  Temp tmp(m.Info->Type());
+  m.Info->read(obj, tmp.get());
+  WriteValue(m, tmp.get(), c);
+}
+
+// Writes `count` fixed-size members from `steps` at `out`; returns the position after them.
+uint8_t* PutScalars(const detail::Step* steps, size_t count, const char* obj, uint8_t* out) {
+  for (const detail::Step* s = steps; s != steps + count; ++s) {
+    const char* p = obj + s->offset;
+    switch (s->op) {
+      case Op::Int32:
+      case Op::Enum32: {
+        int32_t v;
+        std::memcpy(&v, p, sizeof v);
+        out = P::PutUIntStepped(out, P::Zigzag32(v));
         break;
       }
+      case Op::UInt32:
+        out = P::PutUIntStepped(out, *reinterpret_cast<const uint32_t*>(p));
+        break;
+      case Op::Int64:
+        out = P::PutUIntStepped(out, P::Zigzag64(*reinterpret_cast<const int64_t*>(p)));
+        break;
+      case Op::UInt64:
+        out = P::PutUIntStepped(out, *reinterpret_cast<const uint64_t*>(p));
+        break;
+      case Op::TimeSpan:
+        out = P::PutUIntStepped(out,
+                                P::Zigzag64(reinterpret_cast<const base::TimeSpan*>(p)->Ticks()));
+        break;
+      case Op::Bool:
+        *out++ = *reinterpret_cast<const bool*>(p) ? 1 : 0;
+        break;
+      case Op::Int8:
+      case Op::UInt8:
+        *out++ = *reinterpret_cast<const uint8_t*>(p);
+        break;
+      case Op::Int16:
+      case Op::UInt16:
+        out = P::PutFlagged16(out, *reinterpret_cast<const uint16_t*>(p));
+        break;
+      case Op::Char16: {
+        char16_t v = *reinterpret_cast<const char16_t*>(p);
+        *out++ = static_cast<uint8_t>(v);
+        *out++ = static_cast<uint8_t>(v >> 8);
+        break;
+      }
+      case Op::Float:
+        out = P::PutTrimmedHigh(out, std::bit_cast<uint32_t>(*reinterpret_cast<const float*>(p)));
+        break;
+      case Op::Double:
+        out = P::PutTrimmedHigh(out, std::bit_cast<uint64_t>(*reinterpret_cast<const double*>(p)));
+        break;
+      default:
+        break;  // never part of a run
     }
+  }
+  return out;
+}
+
+void WriteMembers(const TeskTypeInfo& t, const void* object, WriteCtx& c) {
+  ByteWriter& w = c.w;
+  const char* obj = static_cast<const char*>(object);
+  const detail::Step* steps = t.steps.data();
+  if (t.allScalar) {
+    // A record of numbers and flags only (a vector, an owned item): one run, nothing nested.
+    uint8_t* start = w.Reserve(steps[0].runBytes);
+    w.Commit(static_cast<size_t>(PutScalars(steps, steps[0].run, obj, start) - start));
+    return;
+  }
+  DepthGuard guard(c.depth);
+  const size_t count = t.steps.size();
+  for (size_t i = 0; i < count;) {
+    const detail::Step& s = steps[i];
+    if (s.run > 0) {
+      // Consecutive numbers and flags through one reservation and a local cursor.
+      uint8_t* start = w.Reserve(s.runBytes);
+      w.Commit(static_cast<size_t>(PutScalars(&s, s.run, obj, start) - start));
+      i += s.run;
+      continue;
+    }
+    const char* p = obj + s.offset;
+    switch (s.op) {
+      case Op::NullableString:
+        TeskSerializer::WriteString(w, *reinterpret_cast<const base::NullableString*>(p));
+        break;
+      case Op::Ptr:
+        WritePtr(*s.info, p, c);
+        break;
+      case Op::Indirect:
+        WriteIndirect(*s.info, obj, c);
+        break;
+      default:
+        WriteValue(*s.info, p, c);
+        break;
+    }
+    ++i;
   }
 }
 
@@ -434,6 +580,45 @@ struct MapWriteCtx {
   WriteCtx* c;
 };
 
+// A list element, map key or map value: the common kinds inline, the rest through WriteValue.
+inline void WriteElement(const TeskMemberInfo& n, const void* p, WriteCtx& c) {
+  ByteWriter& w = c.w;
+  switch (n.op) {
+    case Op::Int32:
+    case Op::Enum32: {
+      int32_t v;
+      std::memcpy(&v, p, sizeof v);
+      P::WriteIntZigzag(w, v);
+      return;
+    }
+    case Op::Int64:
+      P::WriteIntZigzag(w, *static_cast<const int64_t*>(p));
+      return;
+    case Op::Int8:
+    case Op::UInt8:
+      w.WriteByte(*static_cast<const uint8_t*>(p));
+      return;
+    case Op::Bool:
+      w.WriteByte(*static_cast<const bool*>(p) ? 1 : 0);
+      return;
+    case Op::Float:
+      P::WriteVarDecimal(w, *static_cast<const float*>(p));
+      return;
+    case Op::NullableString:
+      TeskSerializer::WriteString(w, *static_cast<const base::NullableString*>(p));
+      return;
+    case Op::String:
+      TeskSerializer::WriteString(w, std::string_view(*static_cast<const std::string*>(p)));
+      return;
+    case Op::Ptr:
+      WritePtr(n, p, c);
+      return;
+    default:
+      WriteValue(n, p, c);
+      return;
+  }
+}
+
 void WriteList(const TeskMemberInfo& n, const void* p, WriteCtx& c) {
   const base::ListOps& ops = *n.Type->listOps;
   size_t count = ops.size(p);
@@ -441,18 +626,35 @@ void WriteList(const TeskMemberInfo& n, const void* p, WriteCtx& c) {
   if (count == 0) return;
   DepthGuard guard(c.depth);
   const char* base = static_cast<const char*>(ops.at(const_cast<void*>(p), 0));
-  for (size_t i = 0; i < count; ++i) WriteValue(*n.element, base + i * n.stride, c);
+  const TeskMemberInfo& e = *n.element;
+  if (e.op == Op::Ptr && e.object && !e.targetPolymorphic) {
+    // References to records of one type: the common list of objects.
+    const base::PtrOps& eops = *e.Type->ptrOps;
+    for (size_t i = 0; i < count; ++i) {
+      const void* target = eops.target(base + i * n.stride);
+      if (!target) {
+        c.w.WriteByte(1);
+        continue;
+      }
+      c.w.WriteByte(0);
+      WriteMembers(*e.object, target, c);
+    }
+    return;
+  }
+  for (size_t i = 0; i < count; ++i) WriteElement(e, base + i * n.stride, c);
 }
 
 void WriteMap(const TeskMemberInfo& n, const void* p, WriteCtx& c) {
   const base::MapOps& ops = *n.Type->mapOps;
-  WriteCount(c.w, ops.size(p));
+  size_t count = ops.size(p);
+  WriteCount(c.w, count);
+  if (count == 0) return;
   DepthGuard guard(c.depth);
   MapWriteCtx ctx{n.element, n.value, &c};
   ops.forEach(p, &ctx, [](void* x, const void* key, const void* value) {
     auto* m = static_cast<MapWriteCtx*>(x);
-    WriteValue(*m->key, key, *m->c);
-    WriteValue(*m->value, value, *m->c);
+    WriteElement(*m->key, key, *m->c);
+    WriteElement(*m->value, value, *m->c);
   });
 }
 
@@ -485,16 +687,18 @@ void WriteOptional(const TeskMemberInfo& n, const void* p, WriteCtx& c) {
 
 void WritePtr(const TeskMemberInfo& n, const void* p, WriteCtx& c) {
   const base::PtrOps& ops = *n.Type->ptrOps;
-  if (!ops.has(p)) {
+  const void* target = ops.target(p);  // null when absent
+  if (!target) {
     c.w.WriteByte(1);
     return;
   }
   c.w.WriteByte(0);
-  const void* target = ops.target(p);
-  if (n.object) {
+  if (!n.object) {
+    WriteBody(*n.element, target, c);
+  } else if (n.targetPolymorphic) {
     WriteObject(*n.object, target, ops.targetType(p), c);
   } else {
-    WriteBody(*n.element, target, c);
+    WriteMembers(*n.object, target, c);
   }
 }
 
@@ -607,6 +811,8 @@ void WriteBody(const TeskMemberInfo& n, const void* p, WriteCtx& c) {
     case Op::Struct:
       WriteMembers(*n.object, p, c);
       break;
+    case Op::Indirect:
+      throw base::InvalidOperation("An indirect member outside a record");
   }
 }
 
@@ -627,8 +833,14 @@ void TeskSerializer::Serialize(const void* obj, const TypeDesc& type, ByteWriter
       actual = &type.record->actualType(obj);
       obj = type.record->actualObject(obj);
     }
+    const TeskTypeInfo& info = actual == &type ? declared : m_cache.GetRecordInfo(*actual);
+    size_t start = output.Size();
+    output.Reserve(info.sizeHint.load(std::memory_order_relaxed));
     output.WriteByte(0);
-    WriteObject(declared, obj, *actual, c);
+    WriteMembers(info, obj, c);
+    size_t written = output.Size() - start;
+    info.sizeHint.store(static_cast<uint32_t>(std::min<size_t>(written, 1u << 20)),
+                        std::memory_order_relaxed);
     return;
   }
   WriteValue(m_cache.GetTypeInfo(type), obj, c);
@@ -654,24 +866,127 @@ struct ReadDepth {
   int& depth;
 };
 
-void ReadMembers(const TeskTypeInfo& t, void* obj, ReadCtx& c) {
-  ReadDepth guard(c.depth);
-  for (const TeskMemberInfo& m : t.Members) {
-    if (c.r.AtEnd()) return;  // members not reached keep their defaults
-    switch (m.access) {
-      case Access::Offset:
-        ReadValue(m, static_cast<char*>(obj) + m.offset, c);
-        break;
-      case Access::Address:
-        ReadValue(m, m.Info->address(obj), c);
-        break;
-      case Access::Property: {
-        Temp tmp(m.Info->Type());
-        ReadValue(m, tmp.get(), c);
-        m.Info->write(obj, tmp.get());
+void ReadPtr(const TeskMemberInfo& n, void* p, ReadCtx& c);
+
+void ReadIndirect(const TeskMemberInfo& m, void* obj, ReadCtx& c) {
+  if (m.access == Access::Address) {
+    ReadValue(m, m.Info->address(obj), c);
+    return;
+  }
+  Temp tmp(m.Info->Type());
+  ReadValue(m, tmp.get(), c);
+  m.Info->write(obj, tmp.get());
+}
+
+// Reads up to `count` fixed-size members of `steps` from [cur, end), stopping at the end of the
+// input before a member; returns the position after the last one read.
+const uint8_t* GetScalars(const detail::Step* steps, size_t count, char* obj, const uint8_t* cur,
+                          const uint8_t* end, size_t& read) {
+  size_t k = 0;
+  for (; k < count && cur < end; ++k) {
+    const detail::Step& s = steps[k];
+    char* p = obj + s.offset;
+    switch (s.op) {
+      case Op::Int32:
+      case Op::Enum32: {
+        uint32_t u;
+        cur = P::GetUIntStepped(cur, end, u);
+        int32_t v = P::Unzigzag32(u);
+        std::memcpy(p, &v, sizeof v);
         break;
       }
+      case Op::UInt32:
+        cur = P::GetUIntStepped(cur, end, *reinterpret_cast<uint32_t*>(p));
+        break;
+      case Op::Int64: {
+        uint64_t u;
+        cur = P::GetUIntStepped(cur, end, u);
+        *reinterpret_cast<int64_t*>(p) = P::Unzigzag64(u);
+        break;
+      }
+      case Op::UInt64:
+        cur = P::GetUIntStepped(cur, end, *reinterpret_cast<uint64_t*>(p));
+        break;
+      case Op::TimeSpan: {
+        uint64_t u;
+        cur = P::GetUIntStepped(cur, end, u);
+        *reinterpret_cast<base::TimeSpan*>(p) = base::TimeSpan(P::Unzigzag64(u));
+        break;
+      }
+      case Op::Bool:
+        *reinterpret_cast<bool*>(p) = *cur++ != 0;
+        break;
+      case Op::Int8:
+      case Op::UInt8:
+        *reinterpret_cast<uint8_t*>(p) = *cur++;
+        break;
+      case Op::Int16:
+      case Op::UInt16:
+        cur = P::GetFlagged16(cur, end, *reinterpret_cast<uint16_t*>(p));
+        break;
+      case Op::Char16: {
+        if (end - cur < 2) ByteReader::ThrowEnd();
+        *reinterpret_cast<char16_t*>(p) = static_cast<char16_t>(cur[0] | (cur[1] << 8));
+        cur += 2;
+        break;
+      }
+      case Op::Float: {
+        uint32_t bits;
+        cur = P::GetTrimmedHigh(cur, end, bits);
+        *reinterpret_cast<float*>(p) = std::bit_cast<float>(bits);
+        break;
+      }
+      case Op::Double: {
+        uint64_t bits;
+        cur = P::GetTrimmedHigh(cur, end, bits);
+        *reinterpret_cast<double*>(p) = std::bit_cast<double>(bits);
+        break;
+      }
+      default:
+        break;  // never part of a run
     }
+  }
+  read = k;
+  return cur;
+}
+
+void ReadMembers(const TeskTypeInfo& t, void* object, ReadCtx& c) {
+  ByteReader& r = c.r;
+  char* obj = static_cast<char*>(object);
+  const detail::Step* steps = t.steps.data();
+  if (t.allScalar) {
+    size_t read = 0;
+    r.Advance(GetScalars(steps, steps[0].run, obj, r.Current(), r.Limit(), read));
+    return;
+  }
+  ReadDepth guard(c.depth);
+  const size_t count = t.steps.size();
+  for (size_t i = 0; i < count;) {
+    if (r.AtEnd()) return;  // members not reached keep their defaults
+    const detail::Step& s = steps[i];
+    if (s.run > 0) {
+      // Consecutive numbers and flags through a local cursor.
+      size_t read = 0;
+      r.Advance(GetScalars(&s, s.run, obj, r.Current(), r.Limit(), read));
+      i += read;
+      continue;
+    }
+    char* p = obj + s.offset;
+    switch (s.op) {
+      case Op::NullableString:
+        *reinterpret_cast<base::NullableString*>(p) = TeskSerializer::ReadString(r);
+        break;
+      case Op::Ptr:
+        ReadPtr(*s.info, p, c);
+        break;
+      case Op::Indirect:
+        ReadIndirect(*s.info, obj, c);
+        break;
+      default:
+        ReadValue(*s.info, p, c);
+        break;
+    }
+    ++i;
   }
 }
 
@@ -690,6 +1005,44 @@ size_t ElementMin(const TeskMemberInfo& e) {
   return e.op == Op::Struct ? 1 : e.minSize;
 }
 
+// A list element or map value: the common kinds inline, the rest through ReadValue.
+inline void ReadElement(const TeskMemberInfo& n, void* p, ReadCtx& c) {
+  ByteReader& r = c.r;
+  switch (n.op) {
+    case Op::Int32:
+    case Op::Enum32: {
+      int32_t v = P::ReadInt32Zigzag(r);
+      std::memcpy(p, &v, sizeof v);
+      return;
+    }
+    case Op::Int64:
+      *static_cast<int64_t*>(p) = P::ReadInt64Zigzag(r);
+      return;
+    case Op::Int8:
+    case Op::UInt8:
+      *static_cast<uint8_t*>(p) = r.ReadByte();
+      return;
+    case Op::Bool:
+      *static_cast<bool*>(p) = r.ReadByte() != 0;
+      return;
+    case Op::Float:
+      *static_cast<float*>(p) = P::ReadVarSingle(r);
+      return;
+    case Op::NullableString:
+      *static_cast<base::NullableString*>(p) = TeskSerializer::ReadString(r);
+      return;
+    case Op::String:
+      TeskSerializer::ReadStringInto(r, *static_cast<std::string*>(p));
+      return;
+    case Op::Ptr:
+      ReadPtr(n, p, c);
+      return;
+    default:
+      ReadValue(n, p, c);
+      return;
+  }
+}
+
 void ReadList(const TeskMemberInfo& n, void* p, ReadCtx& c) {
   const base::ListOps& ops = *n.Type->listOps;
   ops.clear(p);
@@ -698,7 +1051,7 @@ void ReadList(const TeskMemberInfo& n, void* p, ReadCtx& c) {
   ReadDepth guard(c.depth);
   ops.resize(p, count);
   char* base = static_cast<char*>(ops.at(p, 0));
-  for (size_t i = 0; i < count; ++i) ReadValue(*n.element, base + i * n.stride, c);
+  for (size_t i = 0; i < count; ++i) ReadElement(*n.element, base + i * n.stride, c);
 }
 
 [[noreturn]] void AbsentKey() {
@@ -713,34 +1066,64 @@ void ReadMap(const TeskMemberInfo& n, void* p, ReadCtx& c) {
   size_t count = ReadCount(c.r, key.minSize + (value.op == Op::Struct ? 0 : value.minSize));
   if (count == 0) return;
   ReadDepth guard(c.depth);
-  for (size_t i = 0; i < count; ++i) {
-    Temp k(*key.Type);
-    switch (key.op) {
-      case Op::String:
-        if (!TeskSerializer::ReadStringInto(c.r, *static_cast<std::string*>(k.get()))) AbsentKey();
-        break;
-      case Op::NullableString:
-        ReadValue(key, k.get(), c);
-        if (static_cast<base::NullableString*>(k.get())->IsNull()) AbsentKey();
-        break;
-      case Op::Optional:
-      case Op::NullableInt16:
-      case Op::NullableInt32:
-      case Op::NullableInt64:
-        ReadValue(key, k.get(), c);
-        if (!key.Type->optionalOps->has(k.get())) AbsentKey();
-        break;
-      default:
-        ReadValue(key, k.get(), c);
-        break;
-    }
-    void* slot;
+  auto add = [&](const void* k) -> void* {
     try {
-      slot = ops.add(p, k.get());
+      return ops.add(p, k);
     } catch (const base::ArgumentError&) {
       throw base::DecodeError("An item with the same key has already been added.");
     }
-    ReadValue(value, slot, c);
+  };
+  for (size_t i = 0; i < count; ++i) {
+    void* slot;
+    switch (key.op) {
+      // The common key types in typed locals.
+      case Op::NullableString: {
+        base::NullableString k = TeskSerializer::ReadString(c.r);
+        if (k.IsNull()) AbsentKey();
+        slot = add(&k);
+        break;
+      }
+      case Op::String: {
+        std::string k;
+        if (!TeskSerializer::ReadStringInto(c.r, k)) AbsentKey();
+        slot = add(&k);
+        break;
+      }
+      case Op::Int32: {
+        int32_t k = P::ReadInt32Zigzag(c.r);
+        slot = add(&k);
+        break;
+      }
+      case Op::Int64: {
+        int64_t k = P::ReadInt64Zigzag(c.r);
+        slot = add(&k);
+        break;
+      }
+      case Op::UInt8: {
+        uint8_t k = c.r.ReadByte();
+        slot = add(&k);
+        break;
+      }
+      default: {
+        Temp k(*key.Type);
+        ReadValue(key, k.get(), c);
+        bool absent = false;
+        switch (key.op) {
+          case Op::Optional:
+          case Op::NullableInt16:
+          case Op::NullableInt32:
+          case Op::NullableInt64:
+            absent = !key.Type->optionalOps->has(k.get());
+            break;
+          default:
+            break;
+        }
+        if (absent) AbsentKey();
+        slot = add(k.get());
+        break;
+      }
+    }
+    ReadElement(value, slot, c);
   }
 }
 
@@ -916,6 +1299,8 @@ void ReadBody(const TeskMemberInfo& n, void* p, ReadCtx& c) {
     case Op::Struct:
       ReadMembers(*n.object, p, c);
       break;
+    case Op::Indirect:
+      throw base::InvalidOperation("An indirect member outside a record");
   }
 }
 

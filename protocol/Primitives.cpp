@@ -7,11 +7,11 @@ namespace MMO::Serialization {
 
 using P = PrimitivesConvertion;
 
-namespace {
-
-[[noreturn]] void ThrowRunLength() {
+void P::ThrowRunLength() {
   throw base::DecodeError("Invalid length of a variable-length number in the input stream.");
 }
+
+namespace {
 
 // Reads up to `count` bytes into `dst` (zeroed beforehand by the caller).
 void ReadRunInto(ByteReader& r, uint8_t* dst, size_t count) {
@@ -77,14 +77,14 @@ U ReadHigh(ByteReader& r, uint8_t first, bool flagged) {
     b[width - 1] = static_cast<uint8_t>(first & P::ActualFlagInsideMask);
   } else {
     size_t k = first;
-    if (k > width) ThrowRunLength();
+    if (k > width) P::ThrowRunLength();
     ReadRunInto(r, b + (width - k), k);
   }
   return FromLittleEndian<U>(b);
 }
 
 uint16_t ReadLow16(ByteReader& r, size_t n) {
-  if (n > 2) ThrowRunLength();
+  if (n > 2) P::ThrowRunLength();
   uint8_t b[2] = {};
   ReadRunInto(r, b, n);
   return FromLittleEndian<uint16_t>(b);
@@ -100,7 +100,7 @@ Decimal DecimalFromRun(const uint8_t (&s)[16]) {
 }
 
 Decimal ReadDecimalRun(ByteReader& r, size_t k) {
-  if (k > 16) ThrowRunLength();
+  if (k > 16) P::ThrowRunLength();
   uint8_t s[16] = {};
   ReadRunInto(r, s, k);
   return DecimalFromRun(s);
@@ -109,7 +109,7 @@ Decimal ReadDecimalRun(ByteReader& r, size_t k) {
 template <class U>
 U ReadFlaggedBytes(ByteReader& r) {
   size_t n = r.ReadByte();
-  if (n > sizeof(U)) ThrowRunLength();
+  if (n > sizeof(U)) P::ThrowRunLength();
   uint8_t b[sizeof(U)] = {};
   ReadRunInto(r, b, n);
   return FromLittleEndian<U>(b);
@@ -120,19 +120,12 @@ U ReadFlaggedBytes(ByteReader& r) {
 // ---- 16-bit --------------------------------------------------------------------------------
 
 void P::WriteVarInt(ByteWriter& w, uint16_t v) {
-  if (v <= ActualMaxNumInByte) {
-    w.WriteByte(static_cast<uint8_t>(ActualFlagInsideNum | v));
-    return;
-  }
-  WriteDecimal(w, ConvertToVarBinary(v));
+  uint8_t* p = w.Reserve(3);
+  w.Commit(static_cast<size_t>(PutFlagged16(p, v) - p));
 }
 
 void P::WriteVarInt(ByteWriter& w, int16_t v) {
-  if (v >= 0 && v <= ActualMaxNumInByte) {
-    w.WriteByte(static_cast<uint8_t>(ActualFlagInsideNum | v));
-    return;
-  }
-  WriteDecimal(w, ConvertToVarBinary(static_cast<uint16_t>(v)));
+  WriteVarInt(w, static_cast<uint16_t>(v));
 }
 
 void P::WriteVarInt(ByteWriter& w, std::optional<int16_t> v) {
@@ -304,13 +297,13 @@ void P::WriteDecimal(ByteWriter& w, const VarBinary& run) {
 }
 
 void P::WriteVarDecimal(ByteWriter& w, float v) {
-  VarBinary run = ConvertToVarBinary(v);
-  WriteTrimmed(w, run, run.bytes[0]);
+  uint8_t* p = w.Reserve(5);
+  w.Commit(static_cast<size_t>(PutTrimmedHigh(p, std::bit_cast<uint32_t>(v)) - p));
 }
 
 void P::WriteVarDecimal(ByteWriter& w, double v) {
-  VarBinary run = ConvertToVarBinary(v);
-  WriteTrimmed(w, run, run.bytes[0]);
+  uint8_t* p = w.Reserve(9);
+  w.Commit(static_cast<size_t>(PutTrimmedHigh(p, std::bit_cast<uint64_t>(v)) - p));
 }
 
 void P::WriteVarDecimal(ByteWriter& w, const Decimal& v) {
@@ -376,7 +369,7 @@ std::optional<U> ReadHighNullable(ByteReader& r) {
     b[width - 1] = static_cast<uint8_t>(m & P::NullableMaxNumInByte);
   } else {
     size_t k = m & P::NullableMaxNumInByte;
-    if (k > width) ThrowRunLength();
+    if (k > width) P::ThrowRunLength();
     ReadRunInto(r, b + (width - k), k);
   }
   return FromLittleEndian<U>(b);

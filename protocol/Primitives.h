@@ -11,6 +11,7 @@
 // length-prefixed run (16-bit, float, decimal) that ends early is taken as far as it goes.
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <optional>
 
@@ -86,23 +87,59 @@ class PrimitivesConvertion {
   static void WriteIntZigzag(ByteWriter& w, int64_t v) { WriteUIntStepped(w, Zigzag64(v)); }
   static void WriteUIntStepped(ByteWriter& w, uint32_t v) {
     uint8_t* p = w.Reserve(5);
-    size_t n = 0;
-    while (v >= 0x80) {
-      p[n++] = static_cast<uint8_t>(v | 0x80);
-      v >>= 7;
-    }
-    p[n++] = static_cast<uint8_t>(v);
-    w.Commit(n);
+    w.Commit(static_cast<size_t>(PutUIntStepped(p, v) - p));
   }
   static void WriteUIntStepped(ByteWriter& w, uint64_t v) {
     uint8_t* p = w.Reserve(10);
-    size_t n = 0;
+    w.Commit(static_cast<size_t>(PutUIntStepped(p, v) - p));
+  }
+
+  // The same forms into raw room the caller reserved (at most 5 bytes for a 32-bit varint, 10
+  // for a 64-bit one, 3 for the 16-bit form, 5 for a float and 9 for a double); each returns
+  // the position after the value.
+  static uint8_t* PutUIntStepped(uint8_t* p, uint32_t v) {
     while (v >= 0x80) {
-      p[n++] = static_cast<uint8_t>(v | 0x80);
+      *p++ = static_cast<uint8_t>(v | 0x80);
       v >>= 7;
     }
-    p[n++] = static_cast<uint8_t>(v);
-    w.Commit(n);
+    *p++ = static_cast<uint8_t>(v);
+    return p;
+  }
+  static uint8_t* PutUIntStepped(uint8_t* p, uint64_t v) {
+    while (v >= 0x80) {
+      *p++ = static_cast<uint8_t>(v | 0x80);
+      v >>= 7;
+    }
+    *p++ = static_cast<uint8_t>(v);
+    return p;
+  }
+  // The flagged 16-bit form of a bit pattern (a short's pattern is its two's complement).
+  static uint8_t* PutFlagged16(uint8_t* p, uint16_t v) {
+    if (v <= ActualMaxNumInByte) {
+      *p++ = static_cast<uint8_t>(ActualFlagInsideNum | v);
+    } else if (v < 256) {
+      *p++ = 1;
+      *p++ = static_cast<uint8_t>(v);
+    } else {
+      *p++ = 2;
+      *p++ = static_cast<uint8_t>(v);
+      *p++ = static_cast<uint8_t>(v >> 8);
+    }
+    return p;
+  }
+  // The trimmed form of a float's or a double's bits.
+  template <class U>
+  static uint8_t* PutTrimmedHigh(uint8_t* p, U bits) {
+    constexpr int width = sizeof(U);
+    int lo = bits == 0 ? width - 1 : std::countr_zero(bits) / 8;
+    uint8_t top = static_cast<uint8_t>(bits >> (8 * (width - 1)));
+    if (lo == width - 1 && top < 0x80) {
+      *p++ = static_cast<uint8_t>(ActualFlagInsideNum | top);
+      return p;
+    }
+    *p++ = static_cast<uint8_t>(width - lo);
+    for (int i = lo; i < width; ++i) *p++ = static_cast<uint8_t>(bits >> (8 * i));
+    return p;
   }
   static int32_t ReadInt32Zigzag(ByteReader& r) { return Unzigzag32(ReadUInt32Stepped(r)); }
   static int64_t ReadInt64Zigzag(ByteReader& r) { return Unzigzag64(ReadUInt64Stepped(r)); }
@@ -128,6 +165,79 @@ class PrimitivesConvertion {
     }
     OverlongInt64(r);
   }
+
+  // Raw-cursor readers of the same forms over [p, end): each returns the position after the
+  // value and fails as the reader functions do (the position is then of no use).
+  static const uint8_t* GetUIntStepped(const uint8_t* p, const uint8_t* end, uint32_t& v) {
+    if (p >= end) ByteReader::ThrowEnd();
+    uint8_t b = *p++;
+    if (b < 0x80) {
+      v = b;
+      return p;
+    }
+    uint32_t r = b & 0x7Fu;
+    for (int shift = 7; shift < 35; shift += 7) {
+      if (p >= end) ByteReader::ThrowEnd();
+      b = *p++;
+      r |= static_cast<uint32_t>(b & 0x7Fu) << shift;
+      if (b < 0x80) {
+        v = r;
+        return p;
+      }
+    }
+    if (p >= end) ByteReader::ThrowEnd();
+    throw base::DecodeError("Invalid integer value in the input stream.");
+  }
+  static const uint8_t* GetUIntStepped(const uint8_t* p, const uint8_t* end, uint64_t& v) {
+    if (p >= end) ByteReader::ThrowEnd();
+    uint8_t b = *p++;
+    if (b < 0x80) {
+      v = b;
+      return p;
+    }
+    uint64_t r = b & 0x7Fu;
+    for (int shift = 7; shift < 70; shift += 7) {
+      if (p >= end) ByteReader::ThrowEnd();
+      b = *p++;
+      r |= static_cast<uint64_t>(b & 0x7Fu) << shift;
+      if (b < 0x80) {
+        v = r;
+        return p;
+      }
+    }
+    if (p >= end) ByteReader::ThrowEnd();
+    throw base::DecodeError("Invalid integer long in the input stream.");
+  }
+  static const uint8_t* GetFlagged16(const uint8_t* p, const uint8_t* end, uint16_t& v) {
+    if (p >= end) ByteReader::ThrowEnd();
+    uint8_t m = *p++;
+    if (m & ActualFlagInsideNum) {
+      v = static_cast<uint16_t>(m & ActualFlagInsideMask);
+      return p;
+    }
+    if (m > 2) ThrowRunLength();
+    uint8_t b[2] = {0, 0};
+    for (uint8_t i = 0; i < m && p < end; ++i) b[i] = *p++;
+    v = static_cast<uint16_t>(b[0] | (b[1] << 8));
+    return p;
+  }
+  template <class U>
+  static const uint8_t* GetTrimmedHigh(const uint8_t* p, const uint8_t* end, U& bits) {
+    constexpr int width = sizeof(U);
+    if (p >= end) ByteReader::ThrowEnd();
+    uint8_t m = *p++;
+    if (m & ActualFlagInsideNum) {
+      bits = static_cast<U>(static_cast<U>(m & ActualFlagInsideMask) << (8 * (width - 1)));
+      return p;
+    }
+    if (m > width) ThrowRunLength();
+    U v = 0;
+    for (int i = width - m; i < width && p < end; ++i)
+      v |= static_cast<U>(static_cast<U>(*p++) << (8 * i));
+    bits = v;
+    return p;
+  }
+  [[noreturn]] static void ThrowRunLength();
 
   static constexpr uint32_t Zigzag32(int32_t v) {
     return (static_cast<uint32_t>(v) << 1) ^ static_cast<uint32_t>(v >> 31);

@@ -43,6 +43,7 @@
 #include <type_traits>
 #include <vector>
 
+#include <atomic>
 #include <memory>
 
 #include "base/DateTime.h"
@@ -65,6 +66,8 @@ BASE_ENUM(EnTeskKnownType, int32_t, Unknown = 0, Int16 = 1, Int32 = 2, Int64 = 3
           Color = 24, Version = 25, DbNull = 26, Uri = 27)
 
 BASE_ENUM(EnTeskMemberType, int32_t, Object = 0, Property = 1, Field = 2)
+
+struct TeskMemberInfo;
 
 namespace detail {
 // How a value is written and read.
@@ -106,8 +109,20 @@ enum class Op : uint8_t {
   ByteList,
   Map,
   Struct,
+  Indirect,  // a member reached through its address function or its property accessors
 };
 enum class Access : uint8_t { Offset, Address, Property };
+
+// One member in a record's hot loop: the op (Indirect unless the value sits at `offset`).
+struct Step {
+  Op op;
+  // At the first of consecutive fixed-size numbers and flags: how many there are, and the most
+  // bytes they can take together (written through one reservation).
+  uint16_t run = 0;
+  uint16_t runBytes = 0;
+  uint32_t offset = 0;
+  const TeskMemberInfo* info = nullptr;
+};
 }  // namespace detail
 
 struct TeskTypeInfo;
@@ -141,6 +156,7 @@ struct TeskMemberInfo {
   uint8_t minSize = 1;                      // bytes an element takes at least, for count checks
   size_t offset = 0;                        // of a field in its record
   size_t stride = 0;                        // list element size
+  bool targetPolymorphic = false;           // a reference whose target may be of a derived type
   const TeskMemberInfo* element = nullptr;  // optional value, target, list element or map key
   const TeskMemberInfo* value = nullptr;    // map value
   const TeskTypeInfo* object = nullptr;     // record
@@ -149,7 +165,10 @@ struct TeskMemberInfo {
 // The description of a record type: its members in body order.
 struct TeskTypeInfo : TeskMemberInfo {
   std::vector<TeskMemberInfo> Members;
+  std::vector<detail::Step> steps;  // Members in the form the walkers run
   bool canCreate = false;
+  bool allScalar = false;  // every member is a fixed-size number or flag at an offset
+  mutable std::atomic<uint32_t> sizeHint{0};  // the size of the last body written at the top
 };
 
 // One serializer's descriptions, classified once per type. Lookups take no lock and stay safe
