@@ -41,7 +41,8 @@ class ServerPeer : public PeerBase, public std::enable_shared_from_this<ServerPe
   static constexpr int kServiceMaxEvents = 20;
   static constexpr int kServiceOverflowThreshold = 100;
 
-  // The listener is not owned: the server client that owns the peer is its listener.
+  // The listener is held weakly: the server client that owns the peer is its listener. Once it
+  // has gone, callbacks are skipped.
   explicit ServerPeer(const base::Ptr<IClietNetworkListener>& listener);
   // Stops the peer.
   ~ServerPeer() override;
