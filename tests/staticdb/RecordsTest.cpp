@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -207,6 +209,99 @@ TEST(Records, ANewRecordHasEveryCellMissing) {
             ...);
       },
       StaticData::RecordTypes{});
+}
+
+// A weapon row with every kind of cell state: valued, empty (with a value behind the flag),
+// missing, and text cells holding "" and no text at all.
+base::Ptr<StaticData::weapon> MixedWeapon() {
+  auto w = base::New<StaticData::weapon>();
+  w->id = Sql2Cs::Cell(14);
+  w->name = Sql2Cs::Cell("AK-47");
+  w->cooldown = base::New<Sql2Cs::FloatCell>(0.25f, true);
+  w->description = Sql2Cs::Cell("");
+  w->reload_time = base::New<Sql2Cs::FloatCell>(2.5f, false);
+  w->bullet_id = Sql2Cs::EmptyCell<int32_t>();
+  w->level = base::New<Sql2Cs::IntCell>(3, true);
+  return w;
+}
+
+TEST(RecordCopy, KeepsEveryCellStateAndSharesNoCell) {
+  auto original = MixedWeapon();
+  auto copy = base::DeepCopy(original);
+  ASSERT_TRUE(copy);
+  ASSERT_NE(copy.get(), original.get());
+  EXPECT_TRUE(base::DeepEquals(original, copy));
+
+  const auto& t = base::TypeOf<StaticData::weapon>();
+  for (const base::Member& m : t.Members()) {
+    SCOPED_TRACE(std::string(m.name));
+    const auto& ops = *m.Type().ptrOps;
+    bool had = ops.has(m.address(original.get()));
+    EXPECT_EQ(ops.has(m.address(copy.get())), had);
+    if (had) {
+      EXPECT_NE(ops.target(m.address(copy.get())), ops.target(m.address(original.get())));
+    }
+  }
+
+  EXPECT_EQ(copy->id->Value(), 14);
+  EXPECT_FALSE(copy->id->IsNull());
+  EXPECT_EQ(copy->name->Value(), "AK-47");
+  EXPECT_TRUE(copy->cooldown->IsNull());
+  EXPECT_EQ(copy->cooldown->Value(), 0.25f);
+  EXPECT_FALSE(copy->description->Value().IsNull());
+  EXPECT_EQ(copy->description->Value(), "");
+  EXPECT_TRUE(copy->bullet_id->IsNull());
+  EXPECT_TRUE(copy->level->IsNull());
+  EXPECT_EQ(copy->level->Value(), 3);
+  EXPECT_FALSE(copy->scatter);
+  EXPECT_FALSE(copy->is_reload_per_bullet);
+}
+
+TEST(RecordCopy, ChangesToTheCopyLeaveTheOriginal) {
+  auto original = MixedWeapon();
+  auto copy = base::DeepCopy(original);
+  copy->reload_time->SetValue(1.0f);
+  copy->cooldown->SetIsNull(false);
+  copy->name->SetValue(base::NullableString());
+  copy->scatter = Sql2Cs::Cell(3.0f);
+  copy->id.reset();
+
+  EXPECT_EQ(original->reload_time->Value(), 2.5f);
+  EXPECT_TRUE(original->cooldown->IsNull());
+  EXPECT_EQ(original->name->Value(), "AK-47");
+  EXPECT_FALSE(original->scatter);
+  ASSERT_TRUE(original->id);
+  EXPECT_EQ(original->id->Value(), 14);
+}
+
+TEST(RecordCopy, TextWithoutValueStaysDistinctFromEmptyText) {
+  StaticData::text row;
+  row.key = Sql2Cs::Cell(base::NullableString());
+  row.ru = Sql2Cs::Cell("");
+  row.en = base::New<Sql2Cs::TextCell>(base::NullableString("x"), true);
+  auto copy = base::DeepCopy(row);
+  EXPECT_TRUE(copy.key->Value().IsNull());
+  EXPECT_FALSE(copy.key->IsNull());
+  EXPECT_FALSE(copy.ru->Value().IsNull());
+  EXPECT_EQ(copy.ru->Value(), "");
+  EXPECT_TRUE(copy.en->IsNull());
+  EXPECT_EQ(copy.en->Value(), "x");
+  EXPECT_FALSE(copy.pl);
+  EXPECT_NE(copy.ru.get(), row.ru.get());
+}
+
+TEST(RecordCopy, EveryCellTypeIsCopied) {
+  StaticData::account_daily_reward reward;
+  reward.account_id = Sql2Cs::Cell(4000000000u);
+  StaticData::events_log log;
+  log.time = base::New<Sql2Cs::DateTimeCell>(base::DateTime(2019, 12, 17, 6, 18, 50), true);
+  auto rewardCopy = base::DeepCopy(reward);
+  auto logCopy = base::DeepCopy(log);
+  EXPECT_EQ(rewardCopy.account_id->Value(), 4000000000u);
+  EXPECT_NE(rewardCopy.account_id.get(), reward.account_id.get());
+  EXPECT_EQ(logCopy.time->Value(), base::DateTime(2019, 12, 17, 6, 18, 50));
+  EXPECT_TRUE(logCopy.time->IsNull());
+  EXPECT_NE(logCopy.time.get(), log.time.get());
 }
 
 }  // namespace
