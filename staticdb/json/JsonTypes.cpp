@@ -1,6 +1,7 @@
 #include "staticdb/json/JsonTypes.h"
 
 #include "base/Failure.h"
+#include "staticdb/Data.h"
 #include "staticdb/Records.h"
 #include "staticdb/Variant.h"
 
@@ -185,6 +186,8 @@ std::vector<JsonType> StaticDataJsonTypes() {
       Cell<uint32_t>("UInt32"),
       Cell<base::DateTime>("DateTime"),
       Cell<int64_t>("Int64"),
+      MakeJsonType<Data::ReplicateTables>("StaticData.Data+ReplicateTables"),
+      MakeJsonType<Data>("StaticData.Data"),
   };
 }
 
