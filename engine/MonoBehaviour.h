@@ -1,0 +1,37 @@
+#pragma once
+// The base of game components: callbacks (from Component), step routines and delayed calls.
+
+#include <functional>
+#include <string>
+
+#include "engine/GameObject.h"
+#include "engine/Routine.h"
+
+namespace engine {
+
+class MonoBehaviour : public Behaviour {
+ public:
+  BASE_DERIVED_MEMBERS(MonoBehaviour, Behaviour)
+
+  ~MonoBehaviour() override;
+
+  // Runs the routine at once until its first wait; refused (logged) on an inactive or
+  // destroyed object, which gives a Coroutine that is not running.
+  Coroutine StartCoroutine(Routine routine);
+  void StopCoroutine(const Coroutine& routine);
+  void StopAllCoroutines();
+
+  // Calls `fn` once, `delay` seconds of scaled time from now.
+  void Invoke(std::string name, std::function<void()> fn, float delay);
+  // Calls `fn` `time` seconds from now and then every `repeatRate` seconds (which must be
+  // positive), at most once per frame: after a late call the next one is due a whole number of
+  // intervals after the previous due time, past now.
+  void InvokeRepeating(std::string name, std::function<void()> fn, float time, float repeatRate);
+  // Cancels this component's delayed calls of that name (all of them without a name).
+  void CancelInvoke();
+  void CancelInvoke(const std::string& name);
+  bool IsInvoking() const;
+  bool IsInvoking(const std::string& name) const;
+};
+
+}  // namespace engine
