@@ -36,16 +36,6 @@ std::shared_ptr<Material> Material::Copy(const Material& source) {
   return std::make_shared<Material>(source);
 }
 
-std::function<std::shared_ptr<Object>()> Material::Make(std::string name, std::string shaderName,
-                                                        std::function<void(Material&)> configure) {
-  return [name = std::move(name), shaderName = std::move(shaderName),
-          configure = std::move(configure)]() -> std::shared_ptr<Object> {
-    auto material = Create(name, shaderName);
-    if (configure) configure(*material);
-    return material;
-  };
-}
-
 bool Material::HasProperty(std::string_view name) const {
   return m_colors.count(name) || m_floats.count(name) || m_vectors.count(name) ||
          m_textures.count(name);

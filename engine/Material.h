@@ -7,9 +7,8 @@
 // never set reads as zero (an empty Ref for a texture) and `HasProperty` answers false for it.
 // Textures are referenced, not owned: a destroyed texture reads as an empty Ref.
 //
-// A material that belongs to a resource path is made by the factory registered for it
-// (`Resources::Register(path, Material::Make(...))`); copies made at run time (`Create`, `Copy`,
-// a renderer's own instance) are owned by whoever holds them.
+// `Create` and `Copy` make a material owned by whoever holds the returned pointer; the factory
+// registered for a resource path returns one, and a renderer owns the instances it makes.
 
 #include <functional>
 #include <map>
@@ -36,10 +35,6 @@ class Material final : public Object {
 
   static std::shared_ptr<Material> Create(std::string name, std::string shaderName);
   static std::shared_ptr<Material> Copy(const Material& source);
-  // The factory for a resource path: a new material on every load, named `name`, set up by
-  // `configure` when given.
-  static std::function<std::shared_ptr<Object>()> Make(
-      std::string name, std::string shaderName, std::function<void(Material&)> configure = nullptr);
 
   const std::string& shaderName() const { return m_shaderName; }
   void SetShaderName(std::string name) { m_shaderName = std::move(name); }

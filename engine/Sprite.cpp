@@ -15,12 +15,4 @@ std::shared_ptr<Sprite> Sprite::Create(const Ref<Texture2D>& texture, const Rect
   return std::make_shared<Sprite>(texture, rect, pivot, pixelsPerUnit);
 }
 
-std::function<std::shared_ptr<Object>()> Sprite::Make(std::string name, float width, float height) {
-  return [name = std::move(name), width, height]() -> std::shared_ptr<Object> {
-    auto sprite = Create(Ref<Texture2D>(), Rect(0.0f, 0.0f, width, height), Vector2(0.5f, 0.5f));
-    sprite->SetName(name);
-    return sprite;
-  };
-}
-
 }  // namespace engine

@@ -2,11 +2,9 @@
 // Sprites as recorded data: the texture they cut from (possibly none), the rectangle in it, the
 // pivot and the pixels per world unit. Nothing is drawn.
 //
-// A sprite that belongs to a resource path is made by the factory registered for it
-// (`Resources::Register(path, Sprite::Make(...))`); one made at run time with `Create` is owned by
-// whoever holds the returned pointer.
+// `Create` makes a sprite owned by whoever holds the returned pointer; the factory registered for
+// a resource path returns one.
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,9 +25,6 @@ class Sprite final : public Object {
   // positive.
   static std::shared_ptr<Sprite> Create(const Ref<Texture2D>& texture, const Rect& rect,
                                         const Vector2& pivot, float pixelsPerUnit = 100.0f);
-  // The factory for a resource path: a sprite of that name covering a `width` x `height` image
-  // (no texture), pivot in the centre.
-  static std::function<std::shared_ptr<Object>()> Make(std::string name, float width, float height);
 
   // The texture, or an empty Ref when it has none or it has been destroyed.
   Ref<Texture2D> texture() const { return m_texture; }

@@ -1,7 +1,5 @@
 #include "engine/Texture.h"
 
-#include <functional>
-
 #include "base/Failure.h"
 
 namespace engine {
@@ -17,12 +15,6 @@ std::shared_ptr<Texture2D> Texture2D::Create(std::string name, int width, int he
   auto texture = std::make_shared<Texture2D>(width, height);
   texture->SetName(std::move(name));
   return texture;
-}
-
-std::function<std::shared_ptr<Object>()> Texture2D::Make(std::string name, int width, int height) {
-  return [name = std::move(name), width, height]() -> std::shared_ptr<Object> {
-    return Create(name, width, height);
-  };
 }
 
 }  // namespace engine

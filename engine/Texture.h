@@ -1,11 +1,9 @@
 #pragma once
 // Textures as recorded data: a size and the sampling settings, no pixels. Nothing is drawn.
 //
-// A texture that belongs to a resource path is made by the factory registered for it
-// (`Resources::Register(path, Texture2D::Make(...))`); one made at run time with `Create` is
-// owned by whoever holds the returned pointer, and Refs to it die with the last holder.
+// `Create` makes a texture owned by whoever holds the returned pointer (Refs to it die with the
+// last holder); the factory registered for a resource path returns one.
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -47,8 +45,6 @@ class Texture2D final : public Texture {
 
   // A texture owned by the caller.
   static std::shared_ptr<Texture2D> Create(std::string name, int width, int height);
-  // The factory for a resource path: a new texture of that name and size on every load.
-  static std::function<std::shared_ptr<Object>()> Make(std::string name, int width, int height);
 };
 
 }  // namespace engine

@@ -75,11 +75,16 @@ TEST_F(RenderingData, MaterialRecordsEveryPropertyAndReadsUnsetOnesAsZero) {
 }
 
 TEST_F(RenderingData, AssetsFromResourcePathsAreNamedAndSized) {
-  Resources::Register("Vehicles/Skins/tank", engine::Texture2D::Make("tank", 512, 256));
-  Resources::Register("Icons/gun", engine::Sprite::Make("gun", 128, 64));
-  Resources::Register("Materials/Gold", Material::Make("Gold", "Standard", [](Material& m) {
-                        m.SetFloat("_Metal", 1);
-                      }));
+  Resources::Register("Vehicles/Skins/tank",
+                      [] { return engine::Texture2D::Create("", 512, 256); });
+  Resources::Register("Icons/gun", [] {
+    return engine::Sprite::Create({}, engine::Rect(0, 0, 128, 64), engine::Vector2(0.5f, 0.5f));
+  });
+  Resources::Register("Materials/Gold", [] {
+    auto m = Material::Create("Gold", "Standard");
+    m->SetFloat("_Metal", 1);
+    return m;
+  });
 
   auto texture = Resources::Load<engine::Texture2D>("Vehicles\\Skins\\tank");
   ASSERT_TRUE(texture);
@@ -91,6 +96,7 @@ TEST_F(RenderingData, AssetsFromResourcePathsAreNamedAndSized) {
 
   auto sprite = Resources::Load<engine::Sprite>("Icons/gun");
   ASSERT_TRUE(sprite);
+  EXPECT_EQ(sprite->name(), "gun");
   EXPECT_EQ(sprite->rect().width, 128.0f);
   EXPECT_EQ(sprite->rect().height, 64.0f);
   EXPECT_EQ(sprite->pivot(), engine::Vector2(0.5f, 0.5f));
