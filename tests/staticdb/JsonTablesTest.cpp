@@ -96,3 +96,22 @@ TEST(JsonTables, VersionAndMissingTablesFollowTheText) {
 }
 
 }  // namespace
+
+namespace {
+
+// The compiled rows, as the database holds them, read back equal: the set of the account server
+// and the whole database.
+TEST(JsonTables, CompiledDatabaseRoundTrips) {
+  Data db;
+  db.Init();
+  auto set =
+      JSON::Parse<base::Ptr<Data::ReplicateTables>>(StaticData::GetReplicationTables2Json(db));
+  ASSERT_TRUE(set);
+  EXPECT_TRUE(base::DeepEquals(*set, *db.GetReplicationTables()));
+
+  auto whole = JSON::Parse<base::Ptr<Data>>(JSON::Serialize(db));
+  ASSERT_TRUE(whole);
+  EXPECT_TRUE(base::DeepEquals(*whole, db));
+}
+
+}  // namespace
