@@ -1,6 +1,102 @@
-#include <cstdio>
+// ferrowind: the game client, headless. Registers the content, installs the services' headless
+// implementations for this machine, loads the first scene and runs the frame loop in real time
+// until the application quits (or for the frames or seconds asked on the command line).
 
-int main() {
-  std::puts("ferrowind: headless client");
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/Options.h"
+#include "content/Content.h"
+#include "engine/Analytics.h"
+#include "engine/Application.h"
+#include "engine/Clock.h"
+#include "engine/Debug.h"
+#include "engine/Loop.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/Random.h"
+#include "engine/RemoteSettings.h"
+#include "engine/SceneManager.h"
+#include "engine/Time.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+void OnStopSignal(int) {
+  g_stopSignal = 1;
+}
+
+void InstallServices(const app::Options& options, const std::filesystem::path& dataDir) {
+  engine::Clock::Install(std::make_shared<engine::SystemClock>());
+  engine::Random::Install(std::make_shared<engine::SystemRandom>());
+
+  engine::DeviceProfile profile;
+  profile.persistentDataPath = dataDir.string();
+  engine::Application::InstallDevice(std::make_shared<engine::HeadlessDevice>(profile));
+
+  engine::PlayerPrefs::Install(
+      std::make_shared<engine::JsonPreferenceStore>(dataDir / "prefs.json"));
+  engine::Analytics::Install(
+      std::make_shared<engine::JsonLinesAnalytics>(dataDir / "analytics.jsonl"));
+  if (options.remoteSettingsFile)
+    engine::RemoteSettings::Install(
+        std::make_shared<engine::FileRemoteSettings>(*options.remoteSettingsFile));
+}
+
+// Frames at 60 per second of real time, each advancing by the real time since the previous one.
+void RunRealTime(const app::Options& options) {
+  using Clock = std::chrono::steady_clock;
+  const auto period = std::chrono::microseconds(16'667);
+  auto last = Clock::now();
+  long long frames = 0;
+  while (true) {
+    auto now = Clock::now();
+    float dt = std::chrono::duration<float>(now - last).count();
+    last = now;
+    engine::Loop::Frame(dt);
+    ++frames;
+    if (engine::Application::IsQuitRequested() || g_stopSignal) break;
+    if (options.frames && frames >= *options.frames) break;
+    if (options.seconds && engine::Time::realtimeSinceStartup() >= *options.seconds) break;
+    std::this_thread::sleep_until(now + period);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  app::Options options;
+  std::string error;
+  if (!app::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+    std::fprintf(stderr, "ferrowind: %s\n\n%s", error.c_str(), app::Usage().c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(app::Usage().c_str(), stdout);
+    return 0;
+  }
+  std::string dataDir = options.dataDir.empty() ? app::DefaultDataDir() : options.dataDir;
+  if (dataDir.empty()) {
+    std::fprintf(stderr, "ferrowind: no data folder: set HOME or give --data-dir\n");
+    return 2;
+  }
+  engine::Debug::SetSinkLevel(options.logLevel);
+  engine::Debug::SetMainThread();
+  std::signal(SIGINT, OnStopSignal);
+  std::signal(SIGTERM, OnStopSignal);
+
+  InstallServices(options, dataDir);
+  content::Register();
+  engine::SceneManager::LoadScene(0);
+  if (!options.frames || *options.frames > 0) RunRealTime(options);
+
+  engine::Loop::Shutdown();
+  engine::PlayerPrefs::Save();
   return 0;
 }

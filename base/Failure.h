@@ -73,6 +73,14 @@ class FormatError : public Failure {
   explicit FormatError(const std::string& message) : Failure(message) {}
 };
 
+// A number too large or too small for the type asked for.
+class OverflowError : public Failure {
+ public:
+  explicit OverflowError(
+      const std::string& message = "Arithmetic operation resulted in an overflow.")
+      : Failure(message) {}
+};
+
 class InvalidOperation : public Failure {
  public:
   explicit InvalidOperation(const std::string& message) : Failure(message) {}

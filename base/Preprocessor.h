@@ -17,3 +17,10 @@
 #define BASE_PP_FOR_EACH_HELPER(macro, a1, ...) \
   macro(a1) __VA_OPT__(BASE_PP_FOR_EACH_AGAIN BASE_PP_PARENS(macro, __VA_ARGS__))
 #define BASE_PP_FOR_EACH_AGAIN() BASE_PP_FOR_EACH_HELPER
+
+// BASE_FOR_EACH_COMMA(m, a, b, c) expands to m(a), m(b), m(c).
+#define BASE_FOR_EACH_COMMA(macro, ...) \
+  __VA_OPT__(BASE_PP_EXPAND(BASE_PP_FOR_EACH_COMMA_HELPER(macro, __VA_ARGS__)))
+#define BASE_PP_FOR_EACH_COMMA_HELPER(macro, a1, ...) \
+  macro(a1) __VA_OPT__(, BASE_PP_FOR_EACH_COMMA_AGAIN BASE_PP_PARENS(macro, __VA_ARGS__))
+#define BASE_PP_FOR_EACH_COMMA_AGAIN() BASE_PP_FOR_EACH_COMMA_HELPER

@@ -222,12 +222,50 @@ const TypeDesc& TypeOf();
 template <class T>
 std::string_view TypeOfName();
 
+// A compile-time list of member declarations (a light tuple: records have many members, and
+// std::tuple's constructors make the declarations slow to compile).
+template <size_t I, class D>
+struct DeclLeaf {
+  D decl;
+};
+template <class Seq, class... D>
+struct DeclListBase;
+template <size_t... I, class... D>
+struct DeclListBase<std::index_sequence<I...>, D...> : DeclLeaf<I, D>... {};
+template <class... D>
+struct DeclList : DeclListBase<std::index_sequence_for<D...>, D...> {
+  static constexpr size_t size = sizeof...(D);
+};
+
+template <size_t I, class D>
+constexpr const D& DeclGet(const DeclLeaf<I, D>& leaf) {
+  return leaf.decl;
+}
+template <size_t I, class L>
+using DeclAt = std::remove_cvref_t<decltype(DeclGet<I>(std::declval<const L&>()))>;
+
+template <class... D>
+constexpr DeclList<D...> MakeDecls(const D&... d) {
+  return [&]<size_t... I>(std::index_sequence<I...>) {
+    return DeclList<D...>{{DeclLeaf<I, D>{d}...}};
+  }
+  (std::index_sequence_for<D...>{});
+}
+
+template <class... A, class... B>
+constexpr auto ConcatDecls(const DeclList<A...>& a, const DeclList<B...>& b) {
+  return [&]<size_t... IA, size_t... IB>(std::index_sequence<IA...>, std::index_sequence<IB...>) {
+    return MakeDecls(DeclGet<IA>(a)..., DeclGet<IB>(b)...);
+  }
+  (std::index_sequence_for<A...>{}, std::index_sequence_for<B...>{});
+}
+
 // The root of record hierarchies whose objects are reached through base references.
 class Object {
  public:
   using BaseReflectSelf = Object;
   static constexpr std::string_view BaseTypeName() { return "Object"; }
-  static constexpr auto BaseMembers() { return std::tuple<>(); }
+  static constexpr auto BaseMembers() { return DeclList<>{}; }
 
   Object() = default;
   Object(const Object&) = default;
@@ -314,7 +352,11 @@ concept Declared = requires {
 // Calls f(decl) for each member declaration of T, in order (compile-time walk).
 template <class T, class F>
 constexpr void ForEachDecl(F&& f) {
-  std::apply([&](const auto&... d) { (f(d), ...); }, T::BaseMembers());
+  constexpr auto decls = T::BaseMembers();
+  [&]<size_t... I>(std::index_sequence<I...>) {
+    (f(DeclGet<I>(decls)), ...);
+  }
+  (std::make_index_sequence<decltype(decls)::size>{});
 }
 
 // The actual type of an object and the address of the whole object.
@@ -808,8 +850,6 @@ std::string CheckMemberLayout() {
   ::base::property<&BaseReflectSelf::Getter, &BaseReflectSelf::Setter>(#Name)
 #define BASE_STATIC(m) ::base::static_field<&BaseReflectSelf::m>(#m)
 
-#define BASE_PP_FIELD_DECL(m) BASE_FIELD(m),
-
 #define BASE_PP_HEAD(Self)                           \
   using BaseReflectSelf = Self;                      \
   static constexpr std::string_view BaseTypeName() { \
@@ -817,38 +857,38 @@ std::string CheckMemberLayout() {
   }
 
 // A record's plain fields, in declaration order.
-#define BASE_MEMBERS(Self, ...)                                        \
-  BASE_PP_HEAD(Self)                                                   \
-  static constexpr auto BaseMembers() {                                \
-    return std::tuple{BASE_FOR_EACH(BASE_PP_FIELD_DECL, __VA_ARGS__)}; \
+#define BASE_MEMBERS(Self, ...)                                             \
+  BASE_PP_HEAD(Self)                                                        \
+  static constexpr auto BaseMembers() {                                     \
+    return ::base::MakeDecls(BASE_FOR_EACH_COMMA(BASE_FIELD, __VA_ARGS__)); \
   }
 
 // A record's members given as declarations (BASE_FIELD, BASE_PROPERTY, BASE_STATIC, ...).
-#define BASE_MEMBER_LIST(Self, ...)     \
-  BASE_PP_HEAD(Self)                    \
-  static constexpr auto BaseMembers() { \
-    return std::tuple{__VA_ARGS__};     \
+#define BASE_MEMBER_LIST(Self, ...)        \
+  BASE_PP_HEAD(Self)                       \
+  static constexpr auto BaseMembers() {    \
+    return ::base::MakeDecls(__VA_ARGS__); \
   }
 
 // A derived record: its base's members, then its own plain fields.
-#define BASE_DERIVED_MEMBERS(Self, Base, ...)                                          \
-  BASE_PP_HEAD(Self)                                                                   \
-  using BaseReflectBase = Base;                                                        \
-  static constexpr auto BaseMembers() {                                                \
-    return std::tuple_cat(Base::BaseMembers(),                                         \
-                          std::tuple{BASE_FOR_EACH(BASE_PP_FIELD_DECL, __VA_ARGS__)}); \
-  }                                                                                    \
-  const ::base::TypeDesc& GetType() const override {                                   \
-    return ::base::TypeOf<Self>();                                                     \
+#define BASE_DERIVED_MEMBERS(Self, Base, ...)                                                    \
+  BASE_PP_HEAD(Self)                                                                             \
+  using BaseReflectBase = Base;                                                                  \
+  static constexpr auto BaseMembers() {                                                          \
+    return ::base::ConcatDecls(Base::BaseMembers(),                                              \
+                               ::base::MakeDecls(BASE_FOR_EACH_COMMA(BASE_FIELD, __VA_ARGS__))); \
+  }                                                                                              \
+  const ::base::TypeDesc& GetType() const override {                                             \
+    return ::base::TypeOf<Self>();                                                               \
   }
 
 // A derived record: its base's members, then its own declarations.
-#define BASE_DERIVED_MEMBER_LIST(Self, Base, ...)                        \
-  BASE_PP_HEAD(Self)                                                     \
-  using BaseReflectBase = Base;                                          \
-  static constexpr auto BaseMembers() {                                  \
-    return std::tuple_cat(Base::BaseMembers(), std::tuple{__VA_ARGS__}); \
-  }                                                                      \
-  const ::base::TypeDesc& GetType() const override {                     \
-    return ::base::TypeOf<Self>();                                       \
+#define BASE_DERIVED_MEMBER_LIST(Self, Base, ...)                                    \
+  BASE_PP_HEAD(Self)                                                                 \
+  using BaseReflectBase = Base;                                                      \
+  static constexpr auto BaseMembers() {                                              \
+    return ::base::ConcatDecls(Base::BaseMembers(), ::base::MakeDecls(__VA_ARGS__)); \
+  }                                                                                  \
+  const ::base::TypeDesc& GetType() const override {                                 \
+    return ::base::TypeOf<Self>();                                                   \
   }

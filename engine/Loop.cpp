@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/Debug.h"
+#include "engine/RemoteSettings.h"
 #include "engine/Time.h"
 #include "engine/detail/TimeState.h"
 #include "engine/detail/World.h"
@@ -11,6 +12,7 @@ namespace engine {
 
 namespace detail {
 void ResetScenes();
+void ResetApplicationState();
 }  // namespace detail
 
 namespace {
@@ -48,6 +50,7 @@ void Loop::Frame(float dt) {
       std::llround(static_cast<double>(capped) * static_cast<double>(t.timeScale)));
   t.timeUs += t.deltaUs;
   Debug::DeliverPending();
+  detail::Guard([] { RemoteSettings::Current().Poll(); });
 
   // 2. Starts and fixed steps.
   detail::RunPendingStarts();
@@ -110,6 +113,7 @@ void Loop::Reset() {
   detail::ClearAssets();
   detail::Clocks() = detail::TimeState{};
   detail::ResetScenes();
+  detail::ResetApplicationState();
 }
 
 }  // namespace engine

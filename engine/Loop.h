@@ -28,7 +28,7 @@ class Loop {
   // asset is destroyed with its callbacks.
   static void Shutdown();
   // Drops every object, asset, routine and delayed call without callbacks and sets the clocks,
-  // the active scene and the quit request back to their start (for tests).
+  // the active scene, the quit request, pause and focus back to their start (for tests).
   static void Reset();
 };
 

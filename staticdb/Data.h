@@ -36,7 +36,7 @@ TableRef<R> NewTable() {
 // present.
 template <class R>
 base::Ptr<R> AddRow(Table<R>& table, R row) {
-  using KeyDecl = std::tuple_element_t<0, decltype(R::BaseMembers())>;
+  using KeyDecl = base::DeclAt<0, decltype(R::BaseMembers())>;
   const int64_t key = (row.*KeyDecl::pointer)->Value();
   auto record = base::New<R>(std::move(row));
   table.Add(key, record);

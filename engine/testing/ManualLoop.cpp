@@ -3,6 +3,7 @@
 #include "engine/Loop.h"
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
+#include "engine/Services.h"
 #include "engine/Time.h"
 
 namespace engine::testing {
@@ -11,6 +12,7 @@ void ResetEngine() {
   Loop::Reset();
   SceneManager::ClearRegistry();
   Resources::ClearRegistry();
+  ResetServices();
 }
 
 ManualLoop::ManualLoop() {

@@ -203,7 +203,12 @@ TEST_P(ChangesInsideAStep, NeitherSkipNorRepeatTheOthers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, ChangesInsideAStep,
-                         ::testing::Values(Step::Fixed, Step::Update, Step::Late));
+                         ::testing::Values(Step::Fixed, Step::Update, Step::Late),
+                         [](const auto& info) {
+                           return std::string(info.param == Step::Fixed    ? "FixedUpdate"
+                                              : info.param == Step::Update ? "Update"
+                                                                           : "LateUpdate");
+                         });
 
 TEST_F(Lifecycle, AThrowingUpdateIsLoggedAndTheOthersStillRun) {
   engine::testing::LogCapture log;
@@ -342,7 +347,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FixedCase{0.01f, 2, 1, 0.02f}, FixedCase{1.0f / 60, 3, 2, 0.050001f},
                       FixedCase{0.019999f, 1, 0, 0.019999f},
                       FixedCase{5.0f, 1, 16, 0.333333f},  // capped at 1/3 s
-                      FixedCase{5.0f, 3, 49, 0.999999f}));
+                      FixedCase{5.0f, 3, 49, 0.999999f}),
+    [](const auto& info) {
+      return "dt" + std::to_string(static_cast<int>(info.param.dt * 1e6f)) + "us_x" +
+             std::to_string(info.param.frames);
+    });
 
 TEST_F(Lifecycle, TimeScaleAndRealtime) {
   engine::Time::SetTimeScale(0.5f);

@@ -54,7 +54,15 @@ INSTANTIATE_TEST_SUITE_P(Angles, EulerRoundTrip,
                                            EulerCase{-10, -20, -30}, EulerCase{45, 90, 135},
                                            EulerCase{89, 179, 1}, EulerCase{-89, 181, 359},
                                            EulerCase{30, 720 + 15, -725}, EulerCase{60, -150, 170},
-                                           EulerCase{5, 0.5f, 0.01f}, EulerCase{271, 10, 10}));
+                                           EulerCase{5, 0.5f, 0.01f}, EulerCase{271, 10, 10}),
+                         [](const auto& info) {
+                           std::string name = "case" + std::to_string(info.index);
+                           for (float v : {info.param.x, info.param.y, info.param.z}) {
+                             name += v < 0 ? "_m" : "_";
+                             name += std::to_string(static_cast<int>(std::fabs(v)));
+                           }
+                           return name;
+                         });
 
 TEST(Euler, GimbalAnglesGiveTheSameRotation) {
   // Straight up or down the Z turn folds into Y; the rotation itself must survive.

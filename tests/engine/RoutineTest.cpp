@@ -324,3 +324,67 @@ TEST_F(DelayedCalls, AThrowingCallIsLoggedAndKeepsRepeating) {
 
 }  // namespace
 }  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+TEST_F(DelayedCalls, CallsMadeOrEndedWhileTheyRunNeitherSkipNorRepeatOthers) {
+  auto a = Spawn("A");
+  auto b = Spawn("B");
+  auto c = Spawn("C");
+  int fa = 0, fb = 0, fc = 0, fnew = 0;
+  Ref<Recorder> made;
+  a->InvokeRepeating(
+      "a",
+      [&] {
+        if (++fa != 2) return;
+        engine::Object::DestroyImmediate(b->gameObject());  // B's call is later in this pass
+        made = Spawn("N");
+        made->InvokeRepeating(
+            "n", [&] { ++fnew; }, 0.0f, 0.02f);  // due now: from the next pass
+      },
+      0.02f, 0.02f);
+  b->InvokeRepeating(
+      "b", [&] { ++fb; }, 0.02f, 0.02f);
+  c->InvokeRepeating(
+      "c", [&] { ++fc; }, 0.02f, 0.02f);
+  loop.Frame(0.02f);
+  EXPECT_EQ((std::vector<int>{fa, fb, fc, fnew}), (std::vector<int>{1, 1, 1, 0}));
+  loop.Frame(0.02f);
+  EXPECT_EQ((std::vector<int>{fa, fb, fc, fnew}), (std::vector<int>{2, 1, 2, 0}));
+  loop.Frame(0.02f);
+  EXPECT_EQ((std::vector<int>{fa, fb, fc, fnew}), (std::vector<int>{3, 1, 3, 1}));
+}
+
+TEST_F(Routines, RoutinesStartedOrStoppedWhileRoutinesRunNeitherSkipNorRepeat) {
+  std::vector<std::string> order;
+  engine::Coroutine second;
+  // A lambda routine refers to its captures through the lambda object: keep it alive.
+  auto fresh = [&]() -> Routine {
+    order.push_back("new0");
+    co_await engine::NextFrame();
+    order.push_back("new1");
+  };
+  auto looping = [&](std::string name, bool actor) -> Routine {
+    for (int i = 0;; ++i) {
+      order.push_back(name + std::to_string(i));
+      if (actor && i == 1) {
+        host->StopCoroutine(second);
+        host->StartCoroutine(fresh());
+      }
+      co_await engine::NextFrame();
+    }
+  };
+  host->StartCoroutine(looping("a", true));
+  second = host->StartCoroutine(looping("b", false));
+  host->StartCoroutine(looping("c", false));
+  loop.Frame();
+  loop.Frame();
+  // b is stopped before its turn, c still runs once, the new one waits for the next pass.
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"a0", "b0", "c0", "a1", "new0", "c1", "a2", "c2", "new1"}));
+  EXPECT_FALSE(second.running());
+}
+
+}  // namespace
+}  // namespace enginetest
