@@ -505,6 +505,18 @@ Member MakeMember(const StaticDecl<P, M...>& d) {
   return m;
 }
 
+// equality_comparable that also looks into the elements of containers, whose operator== exists
+// whatever the element type and fails to compile for elements without one.
+template <class T>
+struct Comparable : std::bool_constant<std::equality_comparable<T>> {};
+template <class E, class A>
+struct Comparable<std::vector<E, A>> : Comparable<E> {};
+template <class E>
+struct Comparable<std::optional<E>> : Comparable<E> {};
+template <class K, class V, class H>
+struct Comparable<OrderedMap<K, V, H>>
+    : std::bool_constant<Comparable<K>::value && Comparable<V>::value> {};
+
 template <class T>
 void FillLifecycle(TypeDesc& d) {
   d.info = &typeid(T);
@@ -524,7 +536,7 @@ void FillLifecycle(TypeDesc& d) {
     d.cloneShared = [](const void* src) -> std::shared_ptr<void> {
       return std::make_shared<T>(*static_cast<const T*>(src));
     };
-  if constexpr (std::equality_comparable<T>)
+  if constexpr (Comparable<T>::value)
     d.equals = [](const void* a, const void* b) {
       return *static_cast<const T*>(a) == *static_cast<const T*>(b);
     };
