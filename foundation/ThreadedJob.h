@@ -24,7 +24,8 @@
 
 #include "base/Ptr.h"
 
-// A unit of work for a worker. The worker holds it only until it has run; it belongs to its user.
+// A unit of work for a worker, pushed once. The worker holds it only until it has run; it belongs
+// to its user.
 class Task {
  public:
   Task() = default;
