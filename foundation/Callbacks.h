@@ -70,7 +70,7 @@ class Callback {
   Callback(std::nullptr_t) {}
   // A callback of its own, without a target; unset when `fn` is an empty function.
   template <class F>
-  requires(std::is_invocable_v<F&, Args...> && !std::is_same_v<std::remove_cvref_t<F>, Callback>)
+  requires(!std::is_same_v<std::remove_cvref_t<F>, Callback> && std::is_invocable_v<F&, Args...>)
       Callback(F fn)
       : m_fn(std::move(fn)) {
     if (m_fn) m_id = foundation::detail::NextCallbackId();
@@ -117,10 +117,12 @@ class Multicast {
   Multicast(Subscriber subscriber) {
     if (subscriber) m_list = std::make_shared<const List>(1, std::move(subscriber));
   }
+  // (The type tests come first: they keep the copy constructor from asking whether a Multicast
+  // makes a Subscriber, which asks the same of this constructor.)
   template <class F>
-  requires(std::is_constructible_v<Subscriber, F> &&
-           !std::is_same_v<std::remove_cvref_t<F>, Multicast> &&
-           !std::is_same_v<std::remove_cvref_t<F>, Subscriber>) Multicast(F fn)
+  requires(!std::is_same_v<std::remove_cvref_t<F>, Multicast> &&
+           !std::is_same_v<std::remove_cvref_t<F>, Subscriber> &&
+           std::is_constructible_v<Subscriber, F>) Multicast(F fn)
       : Multicast(Subscriber(std::move(fn))) {}
 
   explicit operator bool() const { return m_list != nullptr; }
