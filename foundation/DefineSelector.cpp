@@ -1,0 +1,5 @@
+#include "foundation/DefineSelector.h"
+
+void DefineSelector::OnEnable() {
+  if (!m_activeInAndroid) gameObject().SetActive(false);
+}

@@ -1,0 +1,7 @@
+#include "foundation/RangedFloat.h"
+
+#include "engine/Random.h"
+
+float RangedFloat::GetRandom() const {
+  return engine::Random::Range(minValue, maxValue);
+}
