@@ -3,6 +3,7 @@
 #include "engine/Analytics.h"
 #include "engine/Application.h"
 #include "engine/Clock.h"
+#include "engine/Input.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Random.h"
 #include "engine/RemoteSettings.h"
@@ -20,6 +21,7 @@ void ResetServices() {
   RemoteSettings::Install(nullptr);
   RemoteSettings::Updated().Clear();
   Analytics::Install(nullptr);
+  Input::Install(nullptr);
   detail::ResetApplicationServices();
 }
 
