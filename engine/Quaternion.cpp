@@ -6,6 +6,7 @@
 #include "base/Failure.h"
 #include "base/Format.h"
 #include "engine/Mathf.h"
+#include "engine/Matrix4x4.h"
 
 namespace engine {
 
@@ -201,21 +202,8 @@ float Quaternion::Angle(const Quaternion& a, const Quaternion& b) {
 }
 
 Vector3 operator*(const Quaternion& q, const Vector3& point) {
-  float x2 = q.x * 2.0f;
-  float y2 = q.y * 2.0f;
-  float z2 = q.z * 2.0f;
-  float xx = q.x * x2;
-  float yy = q.y * y2;
-  float zz = q.z * z2;
-  float xy = q.x * y2;
-  float xz = q.x * z2;
-  float yz = q.y * z2;
-  float wx = q.w * x2;
-  float wy = q.w * y2;
-  float wz = q.w * z2;
-  return {(1.0f - (yy + zz)) * point.x + (xy - wz) * point.y + (xz + wy) * point.z,
-          (xy + wz) * point.x + (1.0f - (xx + zz)) * point.y + (yz - wx) * point.z,
-          (xz - wy) * point.x + (yz + wx) * point.y + (1.0f - (xx + yy)) * point.z};
+  // The rotation matrix's terms, applied in the same order as a direct expansion would.
+  return Matrix4x4::Rotate(q).MultiplyVector(point);
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <utility>
 
 namespace MMO::Serialization {
 
@@ -173,76 +174,56 @@ std::optional<int16_t> P::ReadVarInt16Nullable(ByteReader& r) {
 
 // ---- 32- and 64-bit nullable ---------------------------------------------------------------
 
+namespace {
+
+// A nullable number: a marker byte that says absent, or holds a small non-negative value
+// itself, or announces the full variable-length form that follows.
+template <class T>
+void WriteNullableVar(ByteWriter& w, std::optional<T> v) {
+  if (!v) {
+    w.WriteByte(P::NullableFlagNullNum);
+  } else if (std::cmp_greater_equal(*v, 0) && std::cmp_less_equal(*v, P::NullableMaxNumInByte)) {
+    w.WriteByte(static_cast<uint8_t>(P::NullableFlagInsideNum | *v));
+  } else {
+    w.WriteByte(P::NoflagNoNumInByte);
+    P::WriteVarInt(w, *v);
+  }
+}
+
+template <class T>
+std::optional<T> ReadNullableVar(ByteReader& r, T (*readFull)(ByteReader&)) {
+  uint8_t m = r.ReadByte();
+  if (m & P::NullableFlagNullNum) return std::nullopt;
+  if (m & P::NullableFlagInsideNum) return static_cast<T>(m & P::NullableMaxNumInByte);
+  return readFull(r);  // the marker's low bits are ignored
+}
+
+}  // namespace
+
 void P::WriteVarInt(ByteWriter& w, std::optional<int32_t> v) {
-  if (!v) {
-    w.WriteByte(NullableFlagNullNum);
-  } else if (*v >= 0 && *v <= NullableMaxNumInByte) {
-    w.WriteByte(static_cast<uint8_t>(NullableFlagInsideNum | *v));
-  } else {
-    w.WriteByte(NoflagNoNumInByte);
-    WriteIntZigzag(w, *v);
-  }
+  WriteNullableVar(w, v);
 }
-
 void P::WriteVarInt(ByteWriter& w, std::optional<uint32_t> v) {
-  if (!v) {
-    w.WriteByte(NullableFlagNullNum);
-  } else if (*v <= NullableMaxNumInByte) {
-    w.WriteByte(static_cast<uint8_t>(NullableFlagInsideNum | *v));
-  } else {
-    w.WriteByte(NoflagNoNumInByte);
-    WriteUIntStepped(w, *v);
-  }
+  WriteNullableVar(w, v);
 }
-
 void P::WriteVarInt(ByteWriter& w, std::optional<int64_t> v) {
-  if (!v) {
-    w.WriteByte(NullableFlagNullNum);
-  } else if (*v >= 0 && *v <= NullableMaxNumInByte) {
-    w.WriteByte(static_cast<uint8_t>(NullableFlagInsideNum | *v));
-  } else {
-    w.WriteByte(NoflagNoNumInByte);
-    WriteIntZigzag(w, *v);
-  }
+  WriteNullableVar(w, v);
 }
-
 void P::WriteVarInt(ByteWriter& w, std::optional<uint64_t> v) {
-  if (!v) {
-    w.WriteByte(NullableFlagNullNum);
-  } else if (*v <= NullableMaxNumInByte) {
-    w.WriteByte(static_cast<uint8_t>(NullableFlagInsideNum | *v));
-  } else {
-    w.WriteByte(NoflagNoNumInByte);
-    WriteUIntStepped(w, *v);
-  }
+  WriteNullableVar(w, v);
 }
 
 std::optional<int32_t> P::ReadVarInt32Nullable(ByteReader& r) {
-  uint8_t m = r.ReadByte();
-  if (m & NullableFlagNullNum) return std::nullopt;
-  if (m & NullableFlagInsideNum) return static_cast<int32_t>(m & NullableMaxNumInByte);
-  return ReadInt32Zigzag(r);  // the marker's low bits are ignored
+  return ReadNullableVar(r, &P::ReadInt32Zigzag);
 }
-
 std::optional<uint32_t> P::ReadVarUInt32Nullable(ByteReader& r) {
-  uint8_t m = r.ReadByte();
-  if (m & NullableFlagNullNum) return std::nullopt;
-  if (m & NullableFlagInsideNum) return static_cast<uint32_t>(m & NullableMaxNumInByte);
-  return ReadUInt32Stepped(r);
+  return ReadNullableVar(r, &P::ReadUInt32Stepped);
 }
-
 std::optional<int64_t> P::ReadVarInt64Nullable(ByteReader& r) {
-  uint8_t m = r.ReadByte();
-  if (m & NullableFlagNullNum) return std::nullopt;
-  if (m & NullableFlagInsideNum) return static_cast<int64_t>(m & NullableMaxNumInByte);
-  return ReadInt64Zigzag(r);
+  return ReadNullableVar(r, &P::ReadInt64Zigzag);
 }
-
 std::optional<uint64_t> P::ReadVarUInt64Nullable(ByteReader& r) {
-  uint8_t m = r.ReadByte();
-  if (m & NullableFlagNullNum) return std::nullopt;
-  if (m & NullableFlagInsideNum) return static_cast<uint64_t>(m & NullableMaxNumInByte);
-  return ReadUInt64Stepped(r);
+  return ReadNullableVar(r, &P::ReadUInt64Stepped);
 }
 
 void P::OverlongInt32(ByteReader& r) {

@@ -12,6 +12,30 @@ namespace {
   throw base::DecodeError(message);
 }
 
+// The sequence a UTF-8 lead byte starts: its length (0 for a byte that cannot lead) and the
+// allowed range of the second byte, which excludes overlong forms, surrogates and values past
+// U+10FFFF.
+struct LeadByte {
+  size_t len = 0;
+  uint8_t lo = 0x80, hi = 0xBF;
+};
+
+LeadByte ClassifyLead(uint8_t b) {
+  LeadByte lead;
+  if (b >= 0xC2 && b <= 0xDF) {
+    lead.len = 2;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    lead.len = 3;
+    if (b == 0xE0) lead.lo = 0xA0;
+    if (b == 0xED) lead.hi = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    lead.len = 4;
+    if (b == 0xF0) lead.lo = 0x90;
+    if (b == 0xF4) lead.hi = 0x8F;
+  }
+  return lead;
+}
+
 // Length of the leading run of bytes that are valid UTF-8.
 size_t ValidUtf8Prefix(const uint8_t* s, size_t n) {
   size_t i = 0;
@@ -29,21 +53,10 @@ size_t ValidUtf8Prefix(const uint8_t* s, size_t n) {
       ++i;
       continue;
     }
-    size_t len;
-    uint8_t lo = 0x80, hi = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-      len = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      len = 3;
-      if (b == 0xE0) lo = 0xA0;
-      if (b == 0xED) hi = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      len = 4;
-      if (b == 0xF0) lo = 0x90;
-      if (b == 0xF4) hi = 0x8F;
-    } else {
-      return i;
-    }
+    const LeadByte lead = ClassifyLead(b);
+    if (lead.len == 0) return i;
+    const size_t len = lead.len;
+    const uint8_t lo = lead.lo, hi = lead.hi;
     if (i + len > n) return i;
     if (s[i + 1] < lo || s[i + 1] > hi) return i;
     for (size_t k = 2; k < len; ++k)
@@ -56,21 +69,10 @@ size_t ValidUtf8Prefix(const uint8_t* s, size_t n) {
 // Bytes of the maximal invalid subpart that starts at `s` (at least 1).
 size_t InvalidSubpart(const uint8_t* s, size_t n) {
   uint8_t b = s[0];
-  size_t len;
-  uint8_t lo = 0x80, hi = 0xBF;
-  if (b >= 0xC2 && b <= 0xDF) {
-    len = 2;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    len = 3;
-    if (b == 0xE0) lo = 0xA0;
-    if (b == 0xED) hi = 0x9F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    len = 4;
-    if (b == 0xF0) lo = 0x90;
-    if (b == 0xF4) hi = 0x8F;
-  } else {
-    return 1;
-  }
+  const LeadByte lead = ClassifyLead(b);
+  if (lead.len == 0) return 1;
+  const size_t len = lead.len;
+  const uint8_t lo = lead.lo, hi = lead.hi;
   size_t k = 1;
   if (k < n && k < len && s[k] >= lo && s[k] <= hi) {
     ++k;
