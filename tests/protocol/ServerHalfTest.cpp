@@ -226,6 +226,7 @@ TEST_F(ServerHalf, AdmitsByTheKeyList) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    const size_t refusalsBefore = log->LinesWith("Invalid connection key").size();
     auto server = StartServer(c.keys);
     Client client;
     ASSERT_TRUE(Connect(client, server, c.useListedKey ? key : key + "x"));
@@ -237,11 +238,8 @@ TEST_F(ServerHalf, AdmitsByTheKeyList) {
         {&client}));
     EXPECT_EQ(client.Connected(), c.admitted);
     EXPECT_EQ(server.application->peersMade.load(), c.admitted ? 1 : 0);
-    if (!c.admitted) {
-      EXPECT_EQ(log->LinesWith("Invalid connection key").size(), 1u);
-    }
-    log = std::make_shared<MMO::Network::testing::CapturingLogger>();
-    MMO::Network::NetCore::Config()->m_logger = log;
+    EXPECT_EQ(log->LinesWith("Invalid connection key").size() - refusalsBefore,
+              c.admitted ? 0u : 1u);
   }
 }
 
