@@ -25,6 +25,7 @@ struct Options {
   int battlePort = 5140;
   std::string networkSettings = MMO::Network::DefaultNetworkSettingsPath().string();
   int matchSeconds = 300;
+  int rulesObjectId = 0;
   bool help = false;
 };
 
@@ -36,11 +37,14 @@ const char kUsage[] =
     "                        (127.0.0.1)\n"
     "  --battle-port P       its port (5140, the port clients dial)\n"
     "  --match-seconds S     length of a match before it ends with results (300)\n"
+    "  --rules-object-id N   scene-object id of the map's rule object, which rule events and\n"
+    "                        the match state address (0)\n"
     "  --network-settings F  the network settings with the connection key\n"
     "                        (content/data/network.json of the source tree)\n"
     "  --help                this text\n";
 
-bool ParsePort(const std::string& text, int& out) {
+// A whole number from 0 to 65535 (ports, lengths, ids).
+bool ParseSmallNumber(const std::string& text, int& out) {
   try {
     size_t used = 0;
     const int value = std::stoi(text, &used);
@@ -76,12 +80,15 @@ bool Parse(int argc, char** argv, Options& options, std::string& error) {
     } else if (arg == "--network-settings") {
       options.networkSettings = value;
     } else if (arg == "--account-port") {
-      if (!ParsePort(value, options.accountPort)) return error = "bad port " + value, false;
+      if (!ParseSmallNumber(value, options.accountPort)) return error = "bad port " + value, false;
     } else if (arg == "--battle-port") {
-      if (!ParsePort(value, options.battlePort)) return error = "bad port " + value, false;
+      if (!ParseSmallNumber(value, options.battlePort)) return error = "bad port " + value, false;
     } else if (arg == "--match-seconds") {
-      if (!ParsePort(value, options.matchSeconds) || options.matchSeconds == 0)
+      if (!ParseSmallNumber(value, options.matchSeconds) || options.matchSeconds == 0)
         return error = "bad match length " + value, false;
+    } else if (arg == "--rules-object-id") {
+      if (!ParseSmallNumber(value, options.rulesObjectId))
+        return error = "bad object id " + value, false;
     } else {
       error = "unknown option " + arg;
       return false;
@@ -134,6 +141,7 @@ int main(int argc, char** argv) {
   battleSettings.tickets = tickets;
   battleSettings.data = data;
   battleSettings.matchSeconds = options.matchSeconds;
+  battleSettings.rulesObjectId = options.rulesObjectId;
   standin::BattleStandin battle(battleSettings);
 
   standin::AccountSettings accountSettings;
