@@ -1,5 +1,7 @@
 #include "client/Rc.h"
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "base/Enum.h"
@@ -149,7 +151,10 @@ void Rc::SetXp(int32_t value) {
 
 int32_t Rc::VipEndSecondsTime() const {
   const base::TimeSpan left = m_vipTimeEnd - engine::Clock::LocalNow();
-  return static_cast<int32_t>(left.Ticks() / base::TimeSpan::TicksPerSecond);
+  // The default end lies centuries back, past what 32 bits of seconds hold.
+  const int64_t seconds = left.Ticks() / base::TimeSpan::TicksPerSecond;
+  return static_cast<int32_t>(std::clamp<int64_t>(seconds, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
 }
 
 void Rc::SetVipEndSecondsTime(int32_t seconds) {
