@@ -67,7 +67,8 @@ class Rc : public MMO::Network::IClietNetworkListener,
   using ChatList = base::Ptr<std::vector<SChatMessage>>;
   using FinishCallback = MMO::Network::Operations::FinishCallback;
 
-  // A new account client with the empty model; it becomes Rc::Instance(). Nothing is sent.
+  // A new account client with the empty model; it becomes Rc::Instance(). Nothing is sent. The
+  // holder is held weakly (it owns the client); once it has gone, its calls are skipped.
   static base::Ptr<Rc> Create(const base::Ptr<IRcListener>& listener,
                               base::Ptr<NetSettings> settings);
   // Use Create; constructing alone does not make the instance current.
