@@ -10,8 +10,9 @@
 
 namespace MMO::Network {
 
-// The serving side's configuration.
+// The serving side's configuration and a running server.
 class ServerConfig;
+class INetworkContext;
 
 class NetConfig {
  public:
@@ -42,6 +43,10 @@ class NetCore {
   static base::Ptr<NetConfig> Config();
   // The serving side's configuration, or null where no server runs (always in the client).
   static base::Ptr<::MMO::Network::ServerConfig> ServerConfig();
+  // Stores the configuration as ServerConfig (the last server started), makes a listening
+  // context, initialises it with the configuration and returns it. A context whose port could
+  // not be bound receives nothing. Each server counts into its own configuration's benchmark.
+  static base::Ptr<INetworkContext> StartServer(base::Ptr<::MMO::Network::ServerConfig> config);
   // The configured logger (a null one throws base::NullReference when used). Throws
   // base::InvalidOperation before InitLibriry, a programming error.
   static base::Ptr<Common::Utils::ILogger> Log();
