@@ -1,5 +1,8 @@
 #include "tools/standin/AccountStandin.h"
 
+#include <iterator>
+#include <vector>
+
 #include "base/Enum.h"
 #include "protocol/events/AccountEvents.h"
 #include "protocol/ops/LoginOp.h"
@@ -52,6 +55,7 @@ EOpRet OnLogin(AccountSession& session, const MMO::Common::Login::Request& reque
   });
   const std::string connectionToken = state.TicketBook().Issue(account->id, std::move(loadout));
   state.WithAccount(*account, [&](StandinAccount& a) {
+    a.extras.connectionToken = connectionToken;
     response.m_eLoginType = ELoginType::eNORMAL;
     response.m_iAccontId = a.id;
     response.m_strConnectionToken = connectionToken;
@@ -62,6 +66,12 @@ EOpRet OnLogin(AccountSession& session, const MMO::Common::Login::Request& reque
     for (const auto& [itemId, item] : a.items)
       response.m_vehicles->Add(itemId, base::New<MMO::Common::SItemInfo>(item));
     response.m_friends = base::New<std::vector<base::Ptr<MMO::Common::FriendInfo>>>();
+    for (const auto& [friendId, name] : a.extras.friends) {
+      auto info = base::New<MMO::Common::FriendInfo>();
+      info->m_id = friendId;
+      info->m_name = name;
+      response.m_friends->push_back(info);
+    }
     response.m_xp = a.xp;
     response.m_iSelectedVechicleId = a.selectedVehicleId;
     response.m_clanId = kNoClan;
@@ -137,7 +147,13 @@ const OperationRow<AccountSession> kRows[] = {
 }  // namespace
 
 std::span<const OperationRow<AccountSession>> AccountRows() {
-  return kRows;
+  // Login and match-making here, the other account operations in AccountOperationAnswers.cpp.
+  static const std::vector<OperationRow<AccountSession>> rows = [] {
+    std::vector<OperationRow<AccountSession>> all(std::begin(kRows), std::end(kRows));
+    for (const auto& row : AccountOperationRows()) all.push_back(row);
+    return all;
+  }();
+  return rows;
 }
 
 // ---- State ----
@@ -161,6 +177,7 @@ std::shared_ptr<StandinAccount> AccountState::MakeAccount() {
   account->id = m_nextAccountId++;
   account->userName = "Player" + std::to_string(account->id);
   account->golds = kStartGolds;
+  InitAccountExtras(account->extras, *m_data);
   account->money = kStartMoney;
   account->selectedVehicleId = m_kit.vehicleId;
   int32_t itemId = 1;

@@ -15,6 +15,7 @@
 #include "protocol/SharedTypes.h"
 #include "protocol/ops/OpCodes.h"
 #include "staticdb/Data.h"
+#include "tools/standin/AccountOperationAnswers.h"
 #include "tools/standin/OperationRows.h"
 #include "tools/standin/Session.h"
 #include "tools/standin/StandinData.h"
@@ -49,6 +50,8 @@ struct StandinAccount {
   std::map<uint8_t, int32_t> equip;
   // The battle servers' pings the client reported last (server name to milliseconds).
   std::map<std::string, int32_t> serverPings;
+  // Box slots, upgrades, friends, squad and clan (AccountOperationAnswers.h).
+  AccountExtras extras;
 };
 
 // The accounts and what every account session reads.
