@@ -169,6 +169,24 @@ class Rc : public MMO::Network::IClietNetworkListener,
   // The item id equipped in the slot; -1 without an equipment map or an entry for the slot.
   int32_t TryGetEquipSlotValue(EWeaponSlotType slotType) const;
 
+  // ---- Requests sent for the screens (defined beside the operations they send) ----
+  // Buys a vehicle for the in-game currencies; the sale screen passes the sale's token.
+  void TryBuyVehicle(int32_t iVehicleId, const base::NullableString& orderId,
+                     const base::NullableString& signature,
+                     const base::NullableString& strSaleToken, FinishCallback callback);
+  // Sent after the store reported a bundle purchase.
+  void TryBuyBundle(int32_t bundleID, const base::NullableString& orderId,
+                    const base::NullableString& signature, FinishCallback callback);
+  // Asks for the bundle offers of this account.
+  void GetBundles(FinishCallback callback);
+  // Stores the selected vehicle, then tells the server (no callback).
+  void SelectedVechicle(int32_t vehicleId);
+  // Stores the selected hat, then tells the server (no callback).
+  void SetHatId(int32_t hatId);
+  // Bans the player from the chat (no callback).
+  void TryBanChat(int32_t iChannel, const base::NullableString& strName,
+                  const base::NullableString& strMessage, int32_t iHours, int32_t iAccId);
+
   // Plain fields of the account (screens and handlers write them directly).
   MMO::Common::NetList<base::Ptr<MMO::Common::Rc2Cl_QuestionTask>> Tasks;
   int32_t DailyBoxRouletteIndex = 0;

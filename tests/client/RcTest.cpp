@@ -73,9 +73,9 @@ TEST_F(RcTest, WithoutAPeerNothingIsSentOrLogged) {
 TEST_F(RcTest, AnUnregisteredCodeIsRefusedWithItsName) {
   Connect();
   auto handler = base::New<Login::Handler>(*rc);
-  EXPECT_FALSE(rc->RequestOperation(EType::Cl2Rc_GetUserInfo, handler, nullptr, true));
+  EXPECT_FALSE(rc->RequestOperation(EType::EnterToWorld, handler, nullptr, true));
   EXPECT_EQ(engineLog.Messages(engine::LogType::Log).back(),
-            "Invalid operation request! Cl2Rc_GetUserInfo");
+            "Invalid operation request! EnterToWorld");
 }
 
 TEST_F(RcTest, StatusChangesMoveTheStateAndClearOnlyTheSquad) {
