@@ -204,8 +204,10 @@ EOpRet OnTryAttack(BattleSession& session, const Ops::TryAttack::Request& reques
   item.m_propertiesRevision = -1;
   item.m_avatarsItemId = casterId;
   item.m_replication = base::New<Ops::ItemReplicationSnapshot>();
-  item.m_replication->m_id = bulletId;
+  // The snapshot names the bullet's database row; the item id is the subscription's.
+  item.m_replication->m_id = IntOr(bullet->id, -1);
   item.m_replication->m_casterId = casterId;
+  item.m_replication->m_targetId = -1;
   item.m_replication->m_weaponId = weaponId;
   item.m_replication->m_slotId = request.m_iSlotId;
   item.m_replication->m_forward =

@@ -1,0 +1,444 @@
+// The whole protocol road on loopback against both stand-ins, without screens: login, the
+// account model, the battle-server list, the ping report, the game request and its join event,
+// the battle connect, the world entry into the fixture map, the local avatar with its weapons,
+// other avatars appearing and moving, attacks within the weapon rules, a projectile item made
+// and destroyed, damage reports, a kill reaching the kill feed, the match end turned into one
+// result row per player, and the disconnect. Every log line is checked for the secrets.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "client/BattleOperations.h"
+#include "client/Login.h"
+#include "client/ops/MatchOperations.h"
+#include "client/testing/SceneFixture.h"
+#include "engine/SceneManager.h"
+#include "platform/net/testing/Wait.h"
+#include "protocol/NetKey.h"
+#include "protocol/OperationData.h"
+#include "protocol/events/Events.h"
+#include "staticdb/StaticDb.h"
+#include "staticdb/WeaponEnums.h"
+#include "tests/client/BattleTestSupport.h"
+#include "tests/support/Loopback.h"
+#include "tools/standin/AccountStandin.h"
+#include "tools/standin/BattleStandin.h"
+#include "tools/standin/StandinData.h"
+
+namespace client_test {
+namespace {
+
+using MMO::Common::EItemType;
+using MMO::Common::EOpRet;
+using MMO::Common::EType;
+using MMO::Network::StatusCode;
+
+// A second player that talks to the battle stand-in with bare request frames.
+class RawPlayer : public MMO::Network::IClietNetworkListener {
+ public:
+  struct Answer {
+    EType code{};
+    int32_t id = 0;
+    std::vector<uint8_t> body;
+  };
+
+  void SetDisconnected(StatusCode) override {}
+  void OnEvent(const MMO::Network::Packets::EventData&) override {}
+  void OnOperationResponse(const MMO::Network::Packets::OperationResponse& r) override {
+    Answer a;
+    a.code = r.OperationCode();
+    a.id = r.UniqId();
+    const auto bytes = MMO::Network::BytesOf(r.Parameters());
+    if (bytes.size() >= static_cast<size_t>(r.DataOffset()))
+      a.body.assign(bytes.begin() + r.DataOffset(), bytes.end());
+    answers.push_back(std::move(a));
+  }
+  void OnStatusChanged(StatusCode s) override { connected = s == StatusCode::Connect; }
+
+  // Sends the request with the next id and returns the id.
+  int32_t Send(EType code, const MMO::Common::OperationData& request, bool reliable = true) {
+    auto body = base::New<std::vector<uint8_t>>(request.To());
+    peer->RequestOperation(MMO::Network::Packets::OperationRequest(code, ++nextId, body, 0),
+                           reliable);
+    return nextId;
+  }
+  const Answer* AnswerOf(int32_t id) const {
+    for (const auto& a : answers)
+      if (a.id == id) return &a;
+    return nullptr;
+  }
+
+  base::Ptr<MMO::Network::ServerPeer> peer;
+  std::vector<Answer> answers;
+  bool connected = false;
+  int32_t nextId = 0;
+};
+
+class BattleEndToEndTest : public GameFixture {
+ protected:
+  BattleEndToEndTest() {
+    config = base::New<MMO::Network::NetConfig>();
+    config->m_isClient = true;
+    config->m_logger = netLog;
+    config->m_connectionKey = key;
+    MMO::Network::NetCore::InitLibriry(config);
+  }
+  ~BattleEndToEndTest() override {
+    if (rawPlayer && rawPlayer->peer) rawPlayer->peer->Stop();
+    if (game) game->OnQuit();
+    if (battlePeer) battlePeer->Stop();
+    if (rcPeer) rcPeer->Stop();
+    if (battle) battle->Stop();
+    if (account) account->Stop();
+    Reseption::Rc::SetInstance(nullptr);
+    MMO::Network::NetCore::InitLibriry(nullptr);
+  }
+
+  void StartStandins() {
+    auto tickets = std::make_shared<standin::Tickets>();
+    standin::BattleSettings b;
+    b.connectionKey = key;
+    b.logger = standinLog;
+    b.tickets = tickets;
+    b.data = data;
+    b.dummies = 1;
+    b.rulesObjectId = World::testing::FixtureMap::kRulesIds[0];
+    battleAddress = support::BindFirstFreeLoopback([&](const std::string& address) {
+      b.address = address;
+      battle = std::make_unique<standin::BattleStandin>(b);
+      return battle->Start();
+    });
+    standin::AccountSettings a;
+    a.connectionKey = key;
+    a.logger = standinLog;
+    a.tickets = tickets;
+    a.data = data;
+    a.battleHost = battleAddress;
+    account = std::make_unique<standin::AccountStandin>(a);
+    ASSERT_TRUE(account->Start());
+  }
+
+  // Updates both clients (and the second player) until `done` holds (bounded).
+  bool Pump(const std::function<bool()>& done) {
+    return platform::net::testing::WaitUntil([&] {
+      if (rc) rc->Update();
+      if (game) game->OnUpdate();
+      if (rawPlayer) rawPlayer->peer->Service();
+      return done();
+    });
+  }
+
+  template <class T>
+  bool WaitFor(const std::vector<T>& results, size_t count) {
+    return Pump([&] { return results.size() >= count; });
+  }
+
+  void ExpectSecretsInNoLogLine(const std::vector<std::string>& secrets) {
+    std::vector<std::string> lines;
+    for (const auto& l : netLog->Lines()) lines.push_back(l.text);
+    for (const auto& l : standinLog->Lines()) lines.push_back(l.text);
+    for (const auto& e : engineLog.Entries()) lines.push_back(e.message);
+    for (const auto& l : listener->debugLines) lines.push_back(l);
+    for (const auto& l : listener->errorLines) lines.push_back(l);
+    for (const auto& line : lines)
+      for (const auto& secret : secrets) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+  }
+
+  std::string key = MMO::Network::LoadConnectionKey(MMO::Network::DefaultNetworkSettingsPath());
+  std::shared_ptr<MMO::Network::testing::CapturingLogger> netLog =
+      std::make_shared<MMO::Network::testing::CapturingLogger>();
+  std::shared_ptr<MMO::Network::testing::CapturingLogger> standinLog =
+      std::make_shared<MMO::Network::testing::CapturingLogger>();
+  base::Ptr<MMO::Network::NetConfig> config;
+  std::shared_ptr<const StaticData::Data> data = standin::MakeStandinData();
+  std::unique_ptr<standin::BattleStandin> battle;
+  std::unique_ptr<standin::AccountStandin> account;
+  std::string battleAddress;
+
+  std::shared_ptr<std::vector<std::string>> rcTrace = std::make_shared<std::vector<std::string>>();
+  base::Ptr<RecordingHolder> rcHolder = base::New<RecordingHolder>(rcTrace);
+  base::Ptr<Reseption::Rc> rc;
+  base::Ptr<Peer> rcPeer;
+  base::Ptr<Peer> battlePeer;
+  base::Ptr<RawPlayer> rawPlayer;
+  World::testing::FixtureMap map;
+};
+
+TEST_F(BattleEndToEndTest, TheWholeRoadFromLoginToTheMatchEnd) {
+  StartStandins();
+  if (HasFatalFailure()) return;
+  const std::string accessToken = "access-" + MakeKey();
+  std::vector<EOpRet> results;
+  auto collect = [&](const auto&, EOpRet r) { results.push_back(r); };
+
+  // ---- The account road ----
+  auto rcSettings = base::New<NetSettings>();
+  rcSettings->SetServerAddress("127.0.0.1");
+  rcSettings->SetServerPort(account->Port());
+  rc = Reseption::Rc::Create(rcHolder, rcSettings);
+  rcPeer = base::New<Peer>(rc, true);
+  ASSERT_TRUE(rc->Init(rcPeer));
+  ASSERT_TRUE(Pump([&] { return rc->ConnectState() == Reseption::ERcConnectState::CONNECT; }));
+
+  Reseption::Operations::Login::SendRequest(*rc, accessToken, "", MMO::Common::Platform::ANDROID,
+                                            collect);
+  ASSERT_TRUE(WaitFor(results, 1));
+  ASSERT_EQ(results.back(), EOpRet::SUCCESS);
+  const auto standinAccount = account->State().AccountOf(accessToken);
+  EXPECT_EQ(rc->AccountId, standinAccount->id);
+  ASSERT_TRUE(rc->Items);
+  EXPECT_EQ(rc->Items->size(), standinAccount->items.size());
+  EXPECT_FALSE(rc->Token.IsNullOrEmpty());
+
+  Reseption::Operations::Cl2Rc_GetGameServersList::SendRequest(*rc, collect);
+  ASSERT_TRUE(WaitFor(results, 2));
+  ASSERT_EQ(rc->GameServers().size(), 1u);
+  const auto serverName = rc->GameServers()[0]->name.ValueOrEmpty();
+  auto pings = MMO::Common::NewMap<std::string, int32_t>();
+  pings->Add(serverName, 23);
+  Reseption::Operations::Cl2Rc_UpdateGameServersInfo::SendRequest(*rc, pings, collect);
+  ASSERT_TRUE(WaitFor(results, 3));
+  ASSERT_TRUE(Pump([&] {
+    return account->State().WithAccount(*standinAccount, [&](standin::StandinAccount& acc) {
+      return acc.serverPings.count(serverName) == 1;
+    });
+  }));
+
+  std::vector<std::string> joins;
+  base::NullableString joinHost;
+  MMO::Common::EGameRules joinRules = MMO::Common::EGameRules::UNDEFINED;
+  rc->OnRequestJoinGame.Add([&](const base::NullableString& host, const base::NullableString& level,
+                                MMO::Common::EGameRules rules) {
+    joins.push_back(level.ValueOrEmpty());
+    joinHost = host;
+    joinRules = rules;
+  });
+  Reseption::Operations::GameRequest::SendRequest(
+      *rc, rc->SelectedVechicleId, MMO::Common::EGameRules::TEAM_DEATHMATCH, false, collect);
+  ASSERT_TRUE(WaitFor(joins, 1));
+  EXPECT_EQ(joinHost, base::NullableString(battleAddress));
+  EXPECT_EQ(joins[0], "Map_5");
+
+  // ---- The battle connect ----
+  settings->SetServerAddress(joinHost);
+  settings->SetGameRules(joinRules);
+  game = NetGame::Create(listener, settings);
+  battlePeer = base::New<Peer>(game, false);
+  ASSERT_TRUE(game->Init(battlePeer));
+  ASSERT_TRUE(Pump([&] { return game->State() == GameState::Connected; }));
+
+  map.Register();
+  engine::SceneManager::LoadScene("Map_5");
+  loop.Frame();
+  loop.Frame();
+  ASSERT_TRUE(game->Scene().alive());
+
+  game->EnterToWorld();
+  ASSERT_TRUE(Pump([&] { return listener->Count("OnSpawnLocalPlayer") == 1; }));
+  auto me = game->Avatar();
+  ASSERT_NE(me, nullptr);
+  EXPECT_EQ(game->WorldData().Name(), base::NullableString("Map_5"));
+  ASSERT_NE(me->Inventory(), nullptr);
+  std::vector<std::pair<int32_t, base::Ptr<Weapon::BaseWeapon>>> weapons;
+  for (const auto& [slotId, slot] : me->Inventory()->Slots())
+    if (auto w = base::Cast<Items::InventorySlot>(slot)->Weapon()) weapons.emplace_back(slotId, w);
+  ASSERT_FALSE(weapons.empty());
+  EXPECT_EQ(weapons.size(), standinAccount->equip.size());
+
+  // The dummy is there already; a second player comes and moves.
+  ASSERT_TRUE(Pump([&] {
+    const auto* avatars = game->Items().find(EItemType::Avatar);
+    return avatars && avatars->size() == 2;
+  }));
+  rawPlayer = base::New<RawPlayer>();
+  rawPlayer->peer = base::New<MMO::Network::ServerPeer>(rawPlayer);
+  ASSERT_TRUE(rawPlayer->peer->Connect(battleAddress, NetGame::kBattlePort, key));
+  ASSERT_TRUE(Pump([&] { return rawPlayer->connected; }));
+  const auto kit = standin::ChooseStarterKit(*data);
+  standin::Loadout loadout;
+  loadout.userName = "Second";
+  loadout.vehicleId = kit.vehicleId;
+  loadout.weapons = kit.weapons;
+  const std::string secondToken = battle->TicketBook()->Issue(9001, loadout);
+  MMO::Common::EnterToWorld::Request enter;
+  enter.m_iAccountId = 9001;
+  enter.m_strToken = secondToken;
+  const int32_t enterId = rawPlayer->Send(EType::EnterToWorld, enter);
+  ASSERT_TRUE(Pump([&] { return rawPlayer->AnswerOf(enterId) != nullptr; }));
+  const int32_t otherId = MMO::Common::OperationData::From<MMO::Common::EnterToWorld::Response>(
+                              rawPlayer->AnswerOf(enterId)->body, 0)
+                              ->m_itemId;
+  base::Ptr<Item> other;
+  ASSERT_TRUE(Pump([&] { return game->TryGetItem(EItemType::Avatar, otherId, other); }));
+  EXPECT_EQ(listener->Count("OnItemAdded:Avatar:" + std::to_string(otherId)), 1u);
+  MMO::Common::Move::Request move;
+  move.m_pos = base::New<Mathv::Vec3>(6.0f, 0.0f, 7.0f);
+  move.m_dt = 0.03f;
+  rawPlayer->Send(EType::Move, move, false);
+  ASSERT_TRUE(Pump([&] { return other->Position() == engine::Vector3(6, 0, 7); }));
+  ASSERT_TRUE(Pump([&] { return other->Name() == base::NullableString("Second"); }));
+
+  // ---- Our attacks within the weapon rules ----
+  const auto& db = StaticDb::Instance();
+  auto isRayWeapon = [&](int32_t weaponId) {
+    const auto& bulletRow = db.bullet->at(db.weapon->at(weaponId)->bullet_id->Value());
+    return bulletRow->bullet_type_id->Value() ==
+           static_cast<int32_t>(MMO::DbProxy::StaticData::EBulletType::RAY);
+  };
+  base::Ptr<Weapon::BaseWeapon> gun;
+  int32_t gunSlot = -1;
+  for (const auto& [slotId, w] : weapons) {
+    if (w->MaxBulletsCount() > 0 && w->Record()->bullets_per_attack->Value() == 1 &&
+        w->CurrBulletsCount() > 0) {
+      gun = w;
+      gunSlot = slotId;
+      break;
+    }
+  }
+  ASSERT_NE(gun, nullptr) << "the kit has a weapon with a magazine";
+  int answered = 0;
+  gun->onAttackSuccess.Add([&] { ++answered; });
+  auto hitOther = [&] {
+    auto hits = MMO::Common::NewList<base::Ptr<MMO::Common::TryAttack::HitInfo>>();
+    auto hit = base::New<MMO::Common::TryAttack::HitInfo>();
+    hit->m_itemId = otherId;
+    hits->push_back(hit);
+    return hits;
+  };
+  const int32_t magazine = gun->CurrBulletsCount();
+  for (int shot = 0; shot < magazine; ++shot) {
+    while (!gun->IsCanAttack()) loop.Frame(0.05f);
+    ASSERT_TRUE(
+        gun->TryAttack(me->Position(), engine::Vector3(0, 0, 1), gunSlot, true, hitOther(), 1));
+    EXPECT_FALSE(
+        gun->TryAttack(me->Position(), engine::Vector3(0, 0, 1), gunSlot, true, hitOther(), 1))
+        << "within the cooldown";
+    ASSERT_TRUE(Pump([&] { return answered == shot + 1; }));
+    EXPECT_EQ(gun->CurrBulletsCount(), magazine - shot - 1);
+  }
+  for (int i = 0; i < 50 && gun->CooldownProgress() < 1.0f; ++i) loop.Frame(0.1f);
+  EXPECT_FALSE(gun->IsCanAttack()) << "the magazine is empty";
+  EXPECT_FALSE(
+      gun->TryAttack(me->Position(), engine::Vector3(0, 0, 1), gunSlot, true, hitOther(), 1));
+  ASSERT_TRUE(Pump([&] {
+    return listener->Count("OnPlayerDamageInfo:Avatar:" + std::to_string(me->Id())) ==
+           static_cast<size_t>(magazine);
+  })) << "one damage report per answered shot, with us as the caster";
+  EXPECT_EQ(answered, magazine);
+
+  // ---- A projectile ----
+  base::Ptr<Weapon::BaseWeapon> launcher;
+  int32_t launcherSlot = -1;
+  for (const auto& [slotId, w] : weapons) {
+    if (!isRayWeapon(w->Id()) &&
+        w->CurrBulletsCount() >= w->Record()->bullets_per_attack->Value()) {
+      launcher = w;
+      launcherSlot = slotId;
+      break;
+    }
+  }
+  ASSERT_NE(launcher, nullptr) << "the kit has a weapon that fires projectiles";
+  while (!launcher->IsCanAttack()) loop.Frame(0.05f);
+  ASSERT_TRUE(launcher->TryAttack(me->Position(), engine::Vector3(0, 0, 1), launcherSlot, true,
+                                  nullptr, 1));
+  base::Ptr<Item> projectile;
+  ASSERT_TRUE(Pump([&] {
+    const auto* bullets = game->Items().find(EItemType::Bullet);
+    if (!bullets || bullets->empty()) return false;
+    projectile = bullets->begin()->second;
+    return true;
+  }));
+  auto bullet = base::Cast<Items::Bullet>(projectile);
+  EXPECT_TRUE(bullet->IsMine());
+  EXPECT_EQ(bullet->Caster(), base::Ptr<Item>(me));
+  EXPECT_EQ(bullet->DbRecord()->id->Value(), launcher->BulletId());
+  EXPECT_EQ(bullet->WeaponDbId, launcher->Id());
+  me->TryCreateExplosion(engine::Vector3(0, 0, 3), bullet->Id(), -1, launcher->Id());
+  ASSERT_TRUE(Pump([&] { return bullet->IsDestroyed(); }));
+  EXPECT_EQ(listener->Count("OnItemRemoved:Bullet:" + std::to_string(bullet->Id())), 1u);
+
+  // ---- The second player kills us ----
+  const auto otherWorld = MMO::Common::OperationData::From<MMO::Common::EnterToWorld::Response>(
+      rawPlayer->AnswerOf(enterId)->body, 0);
+  base::Ptr<MMO::Common::ItemEquipmentSlotInfo> otherGun;
+  int32_t otherSlot = -1;
+  for (const auto& [slotId, slot] : *otherWorld->m_equip) {
+    // The automatic slot first: its magazine holds enough hits for a kill.
+    if (slot && slot->m_params && slot->m_params->m_armoredBullets > 0 && slotId == 0) {
+      otherGun = slot;
+      otherSlot = slotId;
+      break;
+    }
+  }
+  ASSERT_NE(otherGun, nullptr);
+  const std::string myName = me->Name().ValueOrEmpty();
+  const std::string killLine =
+      "ShowKillInfo:Second:" + myName + ":" + std::to_string(otherGun->m_weaponId);
+  for (int shot = 0; shot < otherGun->m_params->m_armoredBullets && !listener->Count(killLine);
+       ++shot) {
+    MMO::Common::TryAttack::Request attack;
+    attack.m_itemId = otherId;
+    attack.m_iWeaponId = static_cast<uint16_t>(otherGun->m_weaponId);
+    attack.m_iSlotId = static_cast<uint16_t>(otherSlot);
+    attack.m_spendingBullets = 1;
+    attack.m_hits = MMO::Common::NewList<base::Ptr<MMO::Common::TryAttack::HitInfo>>();
+    auto hit = base::New<MMO::Common::TryAttack::HitInfo>();
+    hit->m_itemId = me->Id();
+    attack.m_hits->push_back(hit);
+    const int32_t id = rawPlayer->Send(EType::TryAttack, attack);
+    ASSERT_TRUE(Pump([&] { return rawPlayer->AnswerOf(id) != nullptr; }));
+    ASSERT_TRUE(Pump([&] {
+      return listener->Count("OnPlayerDamageInfo:Avatar:" + std::to_string(otherId)) >=
+             static_cast<size_t>(shot + 1);
+    }));
+  }
+  ASSERT_TRUE(Pump([&] { return listener->Count(killLine) == 1; })) << killLine;
+  EXPECT_EQ(listener->calls.back(), "OnGameRulerEvent:0");
+  ASSERT_TRUE(Pump(
+      [&] { return me->DeathStats() == 1 && base::Cast<AvatarItem>(other)->KillsStats() == 1; }));
+
+  // ---- The match end ----
+  battle->EndMatch();
+  ASSERT_TRUE(Pump([&] { return listener->Count("OnGameEnd") == 1; }));
+  ASSERT_TRUE(Pump([&] { return listener->Count("OnPlayerGameResult") == 1; }));
+  std::vector<int32_t> rowIds;
+  for (const auto& row : listener->lastPlayers) {
+    rowIds.push_back(row->AvatarId());
+    base::Ptr<Item> avatar;
+    ASSERT_TRUE(game->TryGetItem(EItemType::Avatar, row->AvatarId(), avatar));
+    EXPECT_EQ(row->Team(), avatar->Team());
+    EXPECT_EQ(row->Name(), avatar->Name());
+  }
+  std::sort(rowIds.begin(), rowIds.end());
+  std::vector<int32_t> players = {me->Id(), otherId};
+  std::sort(players.begin(), players.end());
+  for (int32_t id : players)
+    EXPECT_EQ(std::count(rowIds.begin(), rowIds.end(), id), 1) << "one row for player " << id;
+  for (const auto& row : listener->lastPlayers) {
+    if (row->AvatarId() == me->Id()) {
+      EXPECT_EQ(row->Deads(), 1);
+    }
+    if (row->AvatarId() == otherId) {
+      EXPECT_EQ(row->Kills(), 1);
+    }
+  }
+  EXPECT_EQ(game->State(), GameState::Connected);
+
+  // ---- Disconnect ----
+  game->SetDisconnected(StatusCode::Disconnect);
+  EXPECT_EQ(game->State(), GameState::Disconnected);
+  EXPECT_EQ(listener->Count("OnDisconnect"), 1u);
+  EXPECT_TRUE(listener->errorLines.empty() ||
+              std::all_of(listener->errorLines.begin(), listener->errorLines.end(),
+                          [](const std::string& l) {
+                            return l.find("Unexpected") == 0 || l.find("NET: Invalid") == 0;
+                          }));
+  ExpectSecretsInNoLogLine({key, accessToken, rc->Token.ValueOrEmpty(), secondToken});
+}
+
+}  // namespace
+}  // namespace client_test
