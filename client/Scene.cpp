@@ -37,7 +37,9 @@ void Scene::Awake() {
   const MMO::Common::EGameRules played = host.GameRules();
   for (const engine::Ref<SceneRules>& rules : m_rules) {
     if (!rules) continue;
-    if (rules->RulesType() != played) engine::Destroy(rules->gameObject());
+    // At once: the rule objects of other modes (and the objects below them) must not start and
+    // report themselves to the battle client's listener.
+    if (rules->RulesType() != played) engine::DestroyImmediate(rules->gameObject());
   }
   host.SetActiveScene(engine::Ref<Scene>(this));
 }

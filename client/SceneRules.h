@@ -39,6 +39,14 @@ class SceneRules : public SceneObjectWrapper, public ISceneRules {
  protected:
   // Reads the stored field and hands it to OnRulesPropertyChanged.
   void OnPropertyChanged(const std::string& name) override;
+
+  // What every mode does with a rule event: a kill (ON_KILL, with the texts "killer" and
+  // "target", none when absent or not texts, and the integer "wid", which must be there) is
+  // shown through ShowKillInfo; then every event goes to the listener's OnGameRulerEvent.
+  void HandleRulesEvent(int32_t eventId, const MMO::Common::PropertyTable& params);
+  // What every mode does at the match's end: one PlayerInfo per result whose account has an
+  // avatar the client knows, in the results' order, handed to the listener with the winner.
+  void ReportGameEnd(const MMO::Common::GameEnd& data);
 };
 
 }  // namespace World

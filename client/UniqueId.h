@@ -14,7 +14,7 @@ class UniqueId : public engine::MonoBehaviour {
   int32_t id = 0;
   MMO::Common::EGameRules rulesId = MMO::Common::EGameRules::TEAM_DEATHMATCH;
   // The last id handed out by a renumbering of the map's objects.
-  static int32_t s_oldId;
+  static inline int32_t s_oldId = 0;
 
   BASE_DERIVED_MEMBER_LIST(UniqueId, engine::MonoBehaviour, BASE_FIELD(id), BASE_FIELD(rulesId),
                            BASE_STATIC(s_oldId))
