@@ -295,8 +295,8 @@ base::NullableString OptionalText(pugi::xml_node node, const char* name) {
 std::vector<int32_t> Ints(pugi::xml_node list) {
   std::vector<int32_t> out;
   for (pugi::xml_node entry : list.children()) {
-    if (std::string_view(entry.name()) != "int") Malformed("an int list holds <" +
-                                                           std::string(entry.name()) + ">");
+    if (std::string_view(entry.name()) != "int")
+      Malformed("an int list holds <" + std::string(entry.name()) + ">");
     out.push_back(IntText(entry));
   }
   return out;

@@ -88,9 +88,9 @@ class DominationPoint : public SceneObjectWrapper {
   int32_t captureTeam = 0;
   float radius = 0.0f;
   float captureSpeed = 0.0f;
-  engine::Ref<engine::GameObject> m_initPoint;    // neutral
-  engine::Ref<engine::GameObject> m_frendPoint;   // the local player's team
-  engine::Ref<engine::GameObject> m_enamyPoint;   // another team
+  engine::Ref<engine::GameObject> m_initPoint;     // neutral
+  engine::Ref<engine::GameObject> m_frendPoint;    // the local player's team
+  engine::Ref<engine::GameObject> m_enamyPoint;    // another team
   engine::Ref<engine::GameObject> m_captureState;  // the capture indicator
   std::string m_name;
   base::Event<float> onChangeCaptureProgress;
@@ -110,8 +110,7 @@ class DominationPoint : public SceneObjectWrapper {
                            BASE_MARKED_FIELD(radius, SynchPropertyAttribute),
                            BASE_MARKED_FIELD(captureSpeed, SynchPropertyAttribute),
                            BASE_FIELD(m_initPoint), BASE_FIELD(m_frendPoint),
-                           BASE_FIELD(m_enamyPoint), BASE_FIELD(m_captureState),
-                           BASE_FIELD(m_name))
+                           BASE_FIELD(m_enamyPoint), BASE_FIELD(m_captureState), BASE_FIELD(m_name))
 
  protected:
   void OnStart() override;

@@ -178,7 +178,7 @@ class TeamFlag : public SceneObjectWrapper {
 
   int32_t teamId = 0;
   float radius = 0.0f;
-  int32_t state = 0;  // EFlagState
+  int32_t state = 0;                      // EFlagState
   engine::Ref<engine::Transform> m_view;  // the flag's model; required
   engine::Ref<engine::Transform> m_uiAnchore;
   // The avatar that carries the flag, or none.
