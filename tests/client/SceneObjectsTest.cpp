@@ -11,6 +11,7 @@
 #include "client/testing/SceneObjectsFixture.h"
 #include "engine/Animator.h"
 #include "engine/Collider.h"
+#include "engine/Random.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
 #include "engine/testing/Fakes.h"
@@ -532,6 +533,103 @@ TEST_F(SceneObjects, EveryKindReactsToItsPropertiesAndEventsInsideAndAfterTheIni
   for (const Row& row : rows)
     for (const Step& step : row.after) run(row, step);
   EXPECT_EQ(log.Count(engine::LogType::Exception), 0) << log.AllText();
+}
+
+}  // namespace
+
+namespace {
+
+// Records the range of each integer draw and answers with a scripted offset from its low end.
+class RangeRecorder : public engine::RandomSource {
+ public:
+  std::vector<std::pair<int, int>> ranges;
+  int answer = 0;
+  float Value() override { return 0.0f; }
+  int Range(int min, int maxExclusive) override {
+    ranges.emplace_back(min, maxExclusive);
+    return answer;
+  }
+  float Range(float min, float) override { return min; }
+  std::string NewGuid() override { return {}; }
+};
+
+TEST_F(SceneObjects, GenRandomBonusDrawsFromTheTierAndTheHighTierOnlyHalfTheTime) {
+  using StaticData::Bonuses::BonusDb;
+  using StaticData::Bonuses::EBonusType;
+  auto random = std::make_shared<RangeRecorder>();
+  engine::Random::Install(random);
+  bool sawFilledTier = false;
+  for (const auto& [tier, list] : BonusDb::m_type2bouse()) {
+    SCOPED_TRACE(base::EnumName(tier));
+    const int n = static_cast<int>(list.size());
+    const int low = tier == EBonusType::HIGHT ? -n : 0;
+    map.bonus->bonusType = static_cast<int32_t>(tier);
+    random->ranges.clear();
+    if (n == 0) {
+      map.bonus->bonusId = 1234;
+      map.bonus->GenRandomBonus();
+      EXPECT_EQ(map.bonus->bonusId, 1234);
+      EXPECT_TRUE(random->ranges.empty()) << "an empty tier draws nothing";
+      continue;
+    }
+    sawFilledTier = true;
+    struct Draw {
+      int answer;
+      std::optional<int> index;  // of the list; none: bonusId unchanged
+    };
+    std::vector<Draw> draws = {{0, 0}, {n - 1, n - 1}};
+    if (low < 0) draws.push_back({-1, std::nullopt});
+    if (low < 0) draws.push_back({low, std::nullopt});
+    for (const Draw& d : draws) {
+      map.bonus->bonusId = -77;
+      random->answer = d.answer;
+      map.bonus->GenRandomBonus();
+      EXPECT_EQ(random->ranges.back(), std::make_pair(low, n));
+      EXPECT_EQ(map.bonus->bonusId, d.index ? list[static_cast<size_t>(*d.index)] : -77)
+          << "draw " << d.answer;
+    }
+  }
+  EXPECT_TRUE(sawFilledTier) << "the loot table fills at least one tier";
+  map.bonus->bonusType = 0;
+  EXPECT_THROW(map.bonus->GenRandomBonus(), base::KeyNotFound);
+  engine::Random::Install(nullptr);
+}
+
+TEST_F(SceneObjects, BadEventParametersFailAndHpWithoutDamageEffectShowsNothing) {
+  struct Case {
+    const char* what;
+    PropertyTable params;
+  };
+  const Case cases[] = {
+      {"no pos", Props({{"itemid", 31}})},
+      {"pos not a vector", Props({{"pos", 3}, {"itemid", 31}})},
+      {"no itemid", Props({{"pos", V3(1, 2, 3)}})},
+      {"itemid not an int", Props({{"pos", V3(1, 2, 3)}, {"itemid", 31.0f}})},
+  };
+  int attached = 0;
+  map.flag->onAttachToItem.Add([&](const base::Ptr<Item>&) { ++attached; });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_THROW(Send(ObjectsMap::kFlag, 0, c.params), base::Failure);
+  }
+  EXPECT_EQ(attached, 0);
+
+  // Without a damage effect a change of hp shows nothing in either mode; hp below zero changes
+  // no frame.
+  loop.RunFor(6.0f);
+  map.barrel->m_damageEffect = {};
+  map.bunker->m_damageEffect = {};
+  const Vector3 bunkerAt = map.bunker->transform().position();
+  Replicate(ObjectsMap::kBarrel, Props({{"hp", 0}}));
+  Replicate(ObjectsMap::kBunker, Props({{"hp", 0}}));
+  EXPECT_TRUE(map.frames[2]->activeSelf());
+  EXPECT_FALSE(map.frames[0]->activeSelf());
+  EXPECT_EQ(map.bunker->transform().position(), bunkerAt);
+  map.barrel->m_damageEffect = map.sparks;
+  Replicate(ObjectsMap::kBarrel, Props({{"hp", -1}}));
+  EXPECT_TRUE(map.frames[2]->activeSelf());
+  EXPECT_EQ(services->EffectsNamed("Sparks").size(), 1u);
+  EXPECT_TRUE(services->effects.size() == 1u);
 }
 
 }  // namespace
