@@ -211,6 +211,8 @@ TEST_F(SceneObjects, EveryKindReactsToItsPropertiesAndEventsInsideAndAfterTheIni
            ExpectNear(map.rocket->transform().position(), Vector3(25, 22.5f, -10), "half way");
            loop.RunFrames(20, 0.25f);
            ExpectNear(map.rocket->transform().position(), Vector3(50, 10, -20), "at target");
+           loop.RunFrames(8, 0.25f);
+           ExpectNear(map.rocket->transform().position(), Vector3(50, 10, -20), "stays there");
          }}}},
       {"Destroyable",
        ObjectsMap::kBarrel,
