@@ -1,6 +1,8 @@
 #include "client/Scene.h"
 
 #include "base/Format.h"
+#include "client/Item.h"
+#include "client/NetGame.h"
 #include "client/SceneHost.h"
 #include "client/SceneRules.h"
 #include "engine/Debug.h"
@@ -99,6 +101,25 @@ void Scene::OnSceneObjectEvent(const MMO::Common::SceneObjectEvent& data) {
   SceneObjectWrapper* obj = LiveObject(data.m_id, "event");
   if (!obj) return;
   obj->HandleEvent(data.m_eventId, data.m_params->ToHashtable());
+}
+
+void Scene::OnCreateInteractor(const MMO::Common::CreateInteractor& data) {
+  if (!data.m_objects) return;
+  base::Ptr<NetGame> game = NetGame::Instance();
+  if (!game) throw base::NullReference("There is no battle client");
+  for (int32_t itemId : *data.m_objects) {
+    base::Ptr<Item> item;
+    if (!game->TryGetItem(MMO::Common::EItemType::Avatar, itemId, item)) continue;
+    if (m_arInteractor2Item.ContainsKey(data.m_instanceId)) continue;
+    m_arInteractor2Item.Add(data.m_instanceId, base::WPtr<Item>(item));
+    item->AddInteractor(*item, data.m_interactorId, data.m_instanceId);
+  }
+}
+
+void Scene::OnDestroyInteractor(const MMO::Common::DestroyInteractor& data) {
+  const base::WPtr<Item>* found = m_arInteractor2Item.find(data.m_instanceId);
+  if (!found) return;
+  if (base::Ptr<Item> item = found->Obj()) item->RemoveInteractor(*item, data.m_instanceId);
 }
 
 void Scene::OnSpawnLocalPlayer(const base::Ptr<MyItem>& avatar) {

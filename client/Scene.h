@@ -14,12 +14,14 @@
 
 #include "base/OrderedMap.h"
 #include "base/Ptr.h"
+#include "base/WPtr.h"
 #include "client/SceneObjectWrapper.h"
 #include "engine/MonoBehaviour.h"
 #include "protocol/WorldScene.h"
 #include "protocol/events/SceneEvents.h"
 #include "protocol/ops/OpCodes.h"
 
+class Item;
 class MyItem;
 
 namespace World {
@@ -37,6 +39,9 @@ class Scene : public engine::MonoBehaviour, public IScene {
   // Events 11 to 14 of the battle server.
   void OnReplicationEvent(const MMO::Common::SceneObjectReplication& data);
   void OnSceneObjectEvent(const MMO::Common::SceneObjectEvent& data);
+  // The instance goes to the first listed avatar that the battle client knows, once per scene.
+  void OnCreateInteractor(const MMO::Common::CreateInteractor& data);
+  void OnDestroyInteractor(const MMO::Common::DestroyInteractor& data);
 
   // Calls OnSpawnLocalPlayer on every registered object that still exists, in registration order.
   void OnSpawnLocalPlayer(const base::Ptr<MyItem>& avatar);
@@ -81,6 +86,9 @@ class Scene : public engine::MonoBehaviour, public IScene {
   SceneObjectWrapper* LiveObject(int32_t id, const char* what) const;
 
   base::OrderedMap<int32_t, engine::Ref<SceneObjectWrapper>> m_arObjects;
+  // Interactor instance id to the avatar that carries it; only grows. Held weakly: the battle
+  // client's registry owns the items.
+  base::OrderedMap<int32_t, base::WPtr<Item>> m_arInteractor2Item;
   float m_fSceneStartTime = 0.0f;
 };
 

@@ -3,6 +3,7 @@
 // before any peer exists, and only read afterwards.
 
 #include <mutex>
+#include <string>
 
 #include "base/Ptr.h"
 #include "protocol/ILogger.h"
@@ -25,6 +26,9 @@ class NetConfig {
   bool m_isClient = false;
   // Where the network layer logs.
   base::Ptr<Common::Utils::ILogger> m_logger;
+  // The key both server clients connect with and the servers admit; filled by the app from its
+  // read-only settings. Never logged.
+  std::string m_connectionKey;
   // A connection that stays silent this long is dropped. Kept at the production value; tests of
   // lost connections shorten it.
   int m_disconnectTimeoutMs = kDisconnectTimeoutMs;
