@@ -114,7 +114,7 @@ TEST_F(SceneObjects, EveryKindReactsToItsPropertiesAndEventsInsideAndAfterTheIni
   std::vector<float> pointProgress;
   map.point->onChangeTeam.Add([&](int32_t team) { pointTeams.push_back(team); });
   map.point->onChangeCaptureProgress.Add([&](float p) { pointProgress.push_back(p); });
-  const base::Ptr<Item> carrier = FakeSceneObjectServices::AvatarHandle();
+  const base::Ptr<Item> carrier = FakeSceneObjectServices::Avatar(31);
   services->avatars.Set(31, carrier);
 
   auto activeFrames = [&] {
