@@ -1,6 +1,7 @@
 #include "protocol/NetCore.h"
 
 #include "base/Failure.h"
+#include "protocol/server/ServerContext.h"
 
 namespace MMO::Network {
 
@@ -21,6 +22,16 @@ base::Ptr<NetConfig> NetCore::Config() {
 base::Ptr<ServerConfig> NetCore::ServerConfig() {
   std::lock_guard lock(s_lock);
   return s_serverConfig;
+}
+
+base::Ptr<INetworkContext> NetCore::StartServer(base::Ptr<::MMO::Network::ServerConfig> config) {
+  {
+    std::lock_guard lock(s_lock);
+    s_serverConfig = config;
+  }
+  auto context = base::New<ServerContext>();
+  context->Init(std::move(config));
+  return context;
 }
 
 base::Ptr<Common::Utils::ILogger> NetCore::Log() {

@@ -3,14 +3,16 @@
 // before any peer exists, and only read afterwards.
 
 #include <mutex>
+#include <string>
 
 #include "base/Ptr.h"
 #include "protocol/ILogger.h"
 
 namespace MMO::Network {
 
-// The serving side's configuration.
+// The serving side's configuration and a running server.
 class ServerConfig;
+class INetworkContext;
 
 class NetConfig {
  public:
@@ -28,6 +30,9 @@ class NetConfig {
   // A connection that stays silent this long is dropped. Kept at the production value; tests of
   // lost connections shorten it.
   int m_disconnectTimeoutMs = kDisconnectTimeoutMs;
+  // The connection key both server clients pass, filled from the network settings
+  // (protocol/NetKey.h) by the application. Never logged.
+  std::string m_connectionKey;
 };
 
 class NetCore {
@@ -38,6 +43,10 @@ class NetCore {
   static base::Ptr<NetConfig> Config();
   // The serving side's configuration, or null where no server runs (always in the client).
   static base::Ptr<::MMO::Network::ServerConfig> ServerConfig();
+  // Stores the configuration as ServerConfig (the last server started), makes a listening
+  // context, initialises it with the configuration and returns it. A context whose port could
+  // not be bound receives nothing. Each server counts into its own configuration's benchmark.
+  static base::Ptr<INetworkContext> StartServer(base::Ptr<::MMO::Network::ServerConfig> config);
   // The configured logger (a null one throws base::NullReference when used). Throws
   // base::InvalidOperation before InitLibriry, a programming error.
   static base::Ptr<Common::Utils::ILogger> Log();

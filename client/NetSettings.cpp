@@ -1,0 +1,3 @@
+#include "client/NetSettings.h"
+
+bool NetSettings::IsLocalGame = false;
