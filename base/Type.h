@@ -28,6 +28,7 @@
 // and, for records, its members in declaration order. A pointer handed to the functions of a
 // description points to an object of exactly the described type.
 
+#include <any>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -196,6 +197,11 @@ struct TypeDesc {
   std::shared_ptr<const void> (*asObject)(const std::shared_ptr<void>& obj) = nullptr;
   // operator== of the type, where it has one.
   bool (*equals)(const void* a, const void* b) = nullptr;
+  // A std::any holding a copy of the value at `src`; null when the type cannot be copied.
+  std::any (*toAny)(const void* src) = nullptr;
+  // Stores the value that `src` holds when it holds exactly this type and answers true; answers
+  // false (and changes nothing) otherwise. Null when the type cannot be assigned.
+  bool (*fromAny)(void* dst, const std::any& src) = nullptr;
 
   TypeFn element = nullptr;   // Optional, Ptr, List: the element; Map: the key
   TypeFn mapValue = nullptr;  // Map: the value
@@ -535,6 +541,16 @@ void FillLifecycle(TypeDesc& d) {
   if constexpr (std::is_copy_constructible_v<T> && !std::is_abstract_v<T>)
     d.cloneShared = [](const void* src) -> std::shared_ptr<void> {
       return std::make_shared<T>(*static_cast<const T*>(src));
+    };
+  if constexpr (std::is_copy_constructible_v<T> && !std::is_abstract_v<T>)
+    d.toAny = [](const void* src) { return std::any(*static_cast<const T*>(src)); };
+  if constexpr (std::is_copy_constructible_v<T> && std::is_copy_assignable_v<T> &&
+                !std::is_abstract_v<T>)
+    d.fromAny = [](void* dst, const std::any& src) {
+      const T* value = std::any_cast<T>(&src);
+      if (!value) return false;
+      *static_cast<T*>(dst) = *value;
+      return true;
     };
   if constexpr (Comparable<T>::value)
     d.equals = [](const void* a, const void* b) {

@@ -113,6 +113,10 @@ class GameObject final : public Object {
   // active; deactivating sends OnDisable to their enabled components and ends their routines.
   // An unchanged state calls nothing.
   void SetActive(bool value);
+  // Marked static in the scene (set by the scene or template builder); the engine only keeps
+  // the flag.
+  bool isStatic() const { return m_isStatic; }
+  void SetIsStatic(bool value) { m_isStatic = value; }
   int layer() const { return m_layer; }
   void SetLayer(int layer);  // 0..31; throws base::ArgumentOutOfRange otherwise
 
@@ -151,6 +155,7 @@ class GameObject final : public Object {
   bool m_activeInHierarchy = true;
   bool m_dontDestroyOnLoad = false;
   bool m_destroying = false;
+  bool m_isStatic = false;
   int m_layer = 0;
   uint64_t m_seq = 0;
 };

@@ -62,7 +62,8 @@ class ISceneRules {
   virtual ~ISceneRules() = default;
   virtual MMO::Common::EGameRules GameRules() const = 0;
   virtual int32_t State() const = 0;
-  virtual void OnRulesPropertyChanged(const std::string& name, IProperty& property) = 0;
+  // A replicated property of the rules object changed; `value` is its new value.
+  virtual void OnRulesPropertyChanged(const std::string& name, const std::any& value) = 0;
 };
 
 // The scene of a map: its objects addressed by the ids fixed in the map. Returned pointers are

@@ -259,3 +259,29 @@ TEST(Type, PropertiesWithInheritedAccessors) {
 }
 
 }  // namespace
+
+TEST(Type, FieldsAreReadAndWrittenThroughAnyOnlyWithTheirOwnType) {
+  Settings s;
+  s.m_level = 4;
+  const base::Member* level = base::TypeOf<Settings>().Find("m_level");
+  ASSERT_NE(level, nullptr);
+  const base::TypeDesc& type = level->Type();
+  std::any read = type.toAny(level->address(&s));
+  ASSERT_TRUE(std::any_cast<int>(&read));
+  EXPECT_EQ(std::any_cast<int>(read), 4);
+
+  EXPECT_TRUE(type.fromAny(level->address(&s), std::any(9)));
+  EXPECT_EQ(s.m_level, 9);
+  // No conversion between kinds: a float, a byte or a text leaves the field as it was.
+  for (const std::any& other :
+       {std::any(2.5f), std::any(uint8_t{3}), std::any(std::string("x")), std::any()}) {
+    EXPECT_FALSE(type.fromAny(level->address(&s), other)) << other.type().name();
+    EXPECT_EQ(s.m_level, 9);
+  }
+
+  base::Ptr<Vec3> v = base::New<Vec3>();
+  Record r;
+  const base::Member* pos = base::TypeOf<Record>().Find("pos");
+  EXPECT_TRUE(pos->Type().fromAny(pos->address(&r), std::any(v)));
+  EXPECT_EQ(r.pos.get(), v.get());  // a reference is shared, not copied
+}
