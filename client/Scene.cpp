@@ -154,8 +154,4 @@ void Scene::FromSerialize(const SceneSerializeWrapper&, MMO::Common::EGameRules)
   throw base::NotImplemented("Scene.FromSerialize");
 }
 
-base::Ptr<SceneSerializeWrapper> Scene::ToSerialize() {
-  throw base::NotImplemented("The level description of a scene is not written yet");
-}
-
 }  // namespace World

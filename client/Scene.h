@@ -66,7 +66,11 @@ class Scene : public engine::MonoBehaviour, public IScene {
   // The client never loads a level description: both throw base::NotImplemented.
   void Load(const std::string& file, MMO::Common::EGameRules rules) override;
   void FromSerialize(const SceneSerializeWrapper& wrapper, MMO::Common::EGameRules rules) override;
+  // The level description (LevelDescription.cpp): renumbers every scene object of the hierarchy
+  // and describes it; nothing when the scene has no rule objects.
   base::Ptr<SceneSerializeWrapper> ToSerialize() override;
+  // Writes ToSerialize() as XML to the file (made or replaced); false when it cannot be opened.
+  bool Save(const std::string& strFileName);
   // The per-frame step: nothing.
   void Update() override {}
 

@@ -123,10 +123,6 @@ std::any SceneObjectWrapper::GetProperty(const std::string& name) const {
   return field->Type().toAny(field->address(const_cast<void*>(self)));
 }
 
-base::Ptr<SceneObjectSerializeWrapper> SceneObjectWrapper::ToSerialize() {
-  throw base::NotImplemented("The level description of a scene object is not written yet");
-}
-
 void SceneObjectWrapper::FromSerialize(const SceneObjectSerializeWrapper&) {
   throw base::NotImplemented("SceneObjectWrapper.FromSerialize");
 }

@@ -99,10 +99,14 @@ class SceneObjectWrapper : public engine::MonoBehaviour, public ISceneObject {
   bool SetProperty(const std::string& name, const std::any& value) override;
   // The field's value, or an empty value when there is no such field.
   std::any GetProperty(const std::string& name) const override;
+  // The object's entry of the level description (LevelDescription.cpp).
   base::Ptr<SceneObjectSerializeWrapper> ToSerialize() override;
   // The client never loads a level description: throws base::NotImplemented.
   void FromSerialize(const SceneObjectSerializeWrapper& wrapper) override;
 
+  // Level export only: gives the object a new UniqueId with the next id of UniqueId::s_oldId
+  // and the mode of the nearest rule object above it, and reads the id again.
+  void RebuildId();
   // The game mode of the object's UniqueId (the rule objects report their own).
   virtual MMO::Common::EGameRules RulesType();
   // Called by the scene once the local avatar's properties have arrived.
