@@ -32,7 +32,8 @@ class ClientPeer : public PeerBase, public std::enable_shared_from_this<ClientPe
 
   // Runs one request on the calling (worker) thread and sends its response with the request's
   // delivery method, counted in `config`'s benchmark. Without a handler or a response the client
-  // is disconnected; a response with return code OnNoResponce sends nothing.
+  // is disconnected; a response with return code OnNoResponce sends nothing; a response "Ok"
+  // without a body goes out as InvalidOperation (the client could not decode it).
   void ReceiveOperation(const Packets::OperationRequest& request, Delivery deliveryMethod,
                         const base::Ptr<ServerConfig>& config);
 

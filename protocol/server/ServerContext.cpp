@@ -43,6 +43,7 @@ ServerContext::~ServerContext() {
 }
 
 bool ServerContext::Init(base::Ptr<ServerConfig> config) {
+  if (m_server) return false;  // initialised once
   m_config = std::move(config);
   platform::net::NetManagerSettings settings;
   const auto netConfig = NetCore::Config();

@@ -4,7 +4,8 @@
 // worker pool and reports disconnections to the client's peer.
 //
 // Transport events are delivered only inside PollEvents, on the calling thread; requests run on
-// the pool's threads, several at a time, and send their responses from there.
+// the pool's threads, several at a time, and send their responses from there. PollEvents and
+// Stop are called from one thread (or Stop once polling has ended).
 
 #include <memory>
 #include <mutex>
@@ -28,8 +29,8 @@ class ServerContext : public INetworkContext {
   ServerContext& operator=(const ServerContext&) = delete;
 
   // Keeps the configuration and starts listening on its address and port. False, with the
-  // information line "Server ip bind fauled: {0}", when the port cannot be bound; the context
-  // then receives nothing.
+  // information line "Server ip bind fauled: {0}", when the port cannot be bound (the context
+  // then receives nothing), and when the context was initialised before.
   bool Init(base::Ptr<ServerConfig> config);
 
   // Delivers every queued transport event on the calling thread.

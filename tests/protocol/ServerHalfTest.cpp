@@ -46,7 +46,7 @@ using protocol_test::MakeKey;
 using protocol_test::RecordingClient;
 
 // What the test handler does with a request, chosen by the request itself.
-enum class Mode : int32_t { Echo, Fail, NoResponse, Close, NoRecord, Throw, NullAnswer };
+enum class Mode : int32_t { Echo, Fail, NoResponse, Close, NoRecord, Throw, NullAnswer, OkNoBody };
 
 struct EchoRequest : MMO::Common::OperationData {
   int32_t m_mode = 0;
@@ -106,6 +106,8 @@ class ManagerHandler : public MMO::Network::IReceiveOperationHandler {
       const auto decoded =
           MMO::Common::OperationData::From<EchoRequest>(body, request.DataOffset());
       if (static_cast<Mode>(decoded->m_mode) == Mode::NullAnswer) return nullptr;
+      if (static_cast<Mode>(decoded->m_mode) == Mode::OkNoBody)
+        return base::New<OperationResponse>(request, ReturnCode::Ok, nullptr, 0);
     }
     ReturnCode code = ReturnCode::Ok;
     auto answer =
@@ -226,6 +228,7 @@ TEST_F(ServerHalf, AdmitsByTheKeyList) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    const size_t refusalsBefore = log->LinesWith("Invalid connection key").size();
     auto server = StartServer(c.keys);
     Client client;
     ASSERT_TRUE(Connect(client, server, c.useListedKey ? key : key + "x"));
@@ -237,11 +240,8 @@ TEST_F(ServerHalf, AdmitsByTheKeyList) {
         {&client}));
     EXPECT_EQ(client.Connected(), c.admitted);
     EXPECT_EQ(server.application->peersMade.load(), c.admitted ? 1 : 0);
-    if (!c.admitted) {
-      EXPECT_EQ(log->LinesWith("Invalid connection key").size(), 1u);
-    }
-    log = std::make_shared<MMO::Network::testing::CapturingLogger>();
-    MMO::Network::NetCore::Config()->m_logger = log;
+    EXPECT_EQ(log->LinesWith("Invalid connection key").size() - refusalsBefore,
+              c.admitted ? 0u : 1u);
   }
 }
 
@@ -274,6 +274,7 @@ TEST_F(ServerHalf, TurnsHandlerResultsIntoReturnCodes) {
       {"close connect", EType::Move, Mode::Close, ReturnCode::Fatal},
       {"no response record", EType::Move, Mode::NoRecord, ReturnCode::InvalidOperation},
       {"handler throws", EType::Move, Mode::Throw, ReturnCode::OperationNotSupported},
+      {"Ok without a body", EType::Move, Mode::OkNoBody, ReturnCode::InvalidOperation},
       {"success without response", EType::Move, Mode::NoResponse, std::nullopt},
   };
   auto server = StartServer(std::vector<std::string>{key});

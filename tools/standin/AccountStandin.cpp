@@ -40,7 +40,17 @@ EOpRet OnLogin(AccountSession& session, const MMO::Common::Login::Request& reque
 
   const auto account = state.AccountOf(accessToken);
   session.SetAccount(account);
-  const std::string connectionToken = state.TicketBook().Issue(account->id);
+  Loadout loadout;
+  state.WithAccount(*account, [&](StandinAccount& a) {
+    loadout.userName = a.userName;
+    loadout.vehicleId = a.selectedVehicleId;
+    for (const auto& [slot, itemId] : a.equip) {
+      const auto item = a.items.find(itemId);
+      if (item != a.items.end() && item->second.m_weaponId >= 0)
+        loadout.weapons.emplace_back(slot, item->second.m_weaponId);
+    }
+  });
+  const std::string connectionToken = state.TicketBook().Issue(account->id, std::move(loadout));
   state.WithAccount(*account, [&](StandinAccount& a) {
     response.m_eLoginType = ELoginType::eNORMAL;
     response.m_iAccontId = a.id;

@@ -19,6 +19,7 @@ namespace {
 // runs from its handler to its response on one worker thread, so the list is the thread's own.
 struct PendingAfter {
   const Session* session = nullptr;
+  int32_t requestId = 0;
   std::vector<std::function<void()>> actions;
 };
 thread_local PendingAfter t_after;
@@ -31,6 +32,7 @@ class SessionHandler : public MMO::Network::IReceiveOperationHandler {
                                                   const base::Ptr<SendParameters>&) override {
     auto& session = dynamic_cast<Session&>(peer);
     t_after.session = &session;
+    t_after.requestId = request.UniqId();
     t_after.actions.clear();
     ReturnCode returnCode = ReturnCode::OperationNotSupported;
     const auto parameters = MMO::Network::BytesOf(request.Parameters());
@@ -49,6 +51,10 @@ base::Ptr<MMO::Network::IReceiveOperationHandler> Session::SharedHandler() {
   static const base::Ptr<MMO::Network::IReceiveOperationHandler> handler =
       base::New<SessionHandler>();
   return handler;
+}
+
+int32_t Session::CurrentRequestId() const {
+  return t_after.session == this ? t_after.requestId : 0;
 }
 
 void Session::AfterResponse(std::function<void()> fn) {

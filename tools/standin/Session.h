@@ -2,6 +2,7 @@
 // One connected client of a stand-in server: its peer, its own operation manager (one operation
 // per table row) and the events to send once the response to the request in hand has gone out.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +25,9 @@ class Session : public MMO::Network::ClientPeer {
   // Runs `fn` right after the response to the request being handled on this thread has been
   // sent (events that must reach the client after the answer); outside a request, at once.
   void AfterResponse(std::function<void()> fn);
+  // The id of the request being handled on this thread (0 outside a request). Requests of one
+  // client run on several workers at once, so a handler tells a late request by its id.
+  int32_t CurrentRequestId() const;
 
   // The request handler that every session of a stand-in shares: runs the request through the
   // session's operation manager.

@@ -42,9 +42,9 @@ class StandinServer {
 
   // Binds and starts polling on a thread of its own; false (with a log line) when the address
   // and port cannot be bound or the server runs already.
-  bool Start();
+  virtual bool Start();
   // Stops polling, waits for the requests in hand and ends every connection.
-  void Stop();
+  virtual void Stop();
   bool IsRunning() const { return m_running; }
 
   // The bound port (0 while not running) and the address listened on.

@@ -17,17 +17,22 @@ std::string RandomToken() {
   return token;
 }
 
-std::string Tickets::Issue(int32_t accountId) {
+std::string Tickets::Issue(int32_t accountId, Loadout loadout) {
   std::string token = RandomToken();
   std::lock_guard lock(m_mutex);
-  m_tokens[accountId] = token;
+  m_tickets[accountId] = Ticket{token, std::move(loadout)};
   return token;
 }
 
 bool Tickets::Check(int32_t accountId, const std::string& token) const {
+  return Redeem(accountId, token).has_value();
+}
+
+std::optional<Loadout> Tickets::Redeem(int32_t accountId, const std::string& token) const {
   std::lock_guard lock(m_mutex);
-  const auto it = m_tokens.find(accountId);
-  return it != m_tokens.end() && !token.empty() && it->second == token;
+  const auto it = m_tickets.find(accountId);
+  if (it == m_tickets.end() || token.empty() || it->second.token != token) return std::nullopt;
+  return it->second.loadout;
 }
 
 }  // namespace standin
