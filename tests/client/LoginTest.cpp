@@ -128,7 +128,7 @@ TEST_F(LoginTest, TheRequestCarriesTheTokenProtocolVersionOffsetAndPlatform) {
   ExpectInNoLogLine(kAccessToken);
 }
 
-TEST_F(LoginTest, TheUtcOffsetIsWholeMinutesOfOneClockReading) {
+TEST_F(LoginTest, TheUtcOffsetIsWholeMinutesCutTowardZero) {
   const std::pair<int, int32_t> offsets[] = {{180, 180}, {-210, -210}, {345, 345},
                                              {0, 0},     {-720, -720}, {840, 840}};
   for (const auto& [minutes, expected] : offsets) {
