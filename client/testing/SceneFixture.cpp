@@ -1,5 +1,7 @@
 #include "client/testing/SceneFixture.h"
 
+#include "client/ClientInventory.h"
+#include "client/Item.h"
 #include "client/UniqueId.h"
 #include "engine/GameObject.h"
 #include "engine/SceneManager.h"
@@ -65,6 +67,40 @@ std::optional<ISceneHost::AvatarInfo> FakeSceneHost::FindAvatarByAccId(int32_t a
   for (const auto& [acc, info] : avatars)
     if (acc == accountId) return info;
   return std::nullopt;
+}
+
+void SceneListener::OnSceneObjectAdded(SceneObjectWrapper& so) {
+  calls.push_back("OnSceneObjectAdded");
+  added.emplace_back(&so);
+}
+
+void SceneListener::ShowKillInfo(NetGame&, const base::NullableString& killer,
+                                 const base::NullableString& target, int32_t weaponId) {
+  calls.push_back("ShowKillInfo");
+  kills.push_back({killer, target, weaponId});
+}
+
+void SceneListener::OnGameEnd(int32_t iWinnerTeam, const PlayerInfoList& arPlayersInfo) {
+  calls.push_back("OnGameEnd");
+  ends.push_back({iWinnerTeam, arPlayersInfo});
+}
+
+void SceneListener::OnGameRulerEvent(NetGame&, int32_t iEvent,
+                                     const MMO::Common::PropertyTable& param) {
+  calls.push_back("OnGameRulerEvent");
+  rulerEvents.emplace_back(iEvent, param);
+}
+
+void SceneListener::OnGameRulesPropertyChanged(NetGame&, const std::string& name,
+                                               const std::any& value) {
+  calls.push_back("OnGameRulesPropertyChanged");
+  rulesProperties.emplace_back(name, value);
+}
+
+base::Ptr<Items::Inventory> SceneListener::CreateInventory(AvatarItem& owner) {
+  calls.push_back("CreateInventory");
+  return base::New<Items::Inventory>(
+      base::Ptr<AvatarItem>(std::static_pointer_cast<AvatarItem>(owner.shared_from_this())));
 }
 
 namespace {

@@ -28,6 +28,7 @@
 #include "base/NullableString.h"
 #include "base/OrderedMap.h"
 #include "base/Ptr.h"
+#include "client/IGameListener.h"
 #include "client/PlayerInfo.h"
 #include "client/RuleObjects.h"
 #include "client/Scene.h"
@@ -117,6 +118,49 @@ class FakeSceneHost : public ISceneHost {
   void OnGameEnd(int32_t winnerTeam,
                  const std::vector<base::Ptr<PlayerInfo>>& playersInfo) override;
   std::optional<AvatarInfo> FindAvatarByAccId(int32_t accountId) const override;
+};
+
+// The battle context as the scene tests see it: records what reaches the listener from the
+// scene and its rule object (through a real NetGame); the other calls are recorded by name.
+class SceneListener : public IGameListener {
+ public:
+  std::vector<std::string> calls;  // every call, by operation name
+  std::vector<engine::Ref<SceneObjectWrapper>> added;
+  std::vector<FakeSceneHost::Kill> kills;
+  std::vector<std::pair<int32_t, MMO::Common::PropertyTable>> rulerEvents;
+  std::vector<std::pair<std::string, std::any>> rulesProperties;
+  std::vector<FakeSceneHost::End> ends;
+
+  bool IsDebugLogEnabled() const override { return false; }
+  void LogDebug(NetGame&, const std::string&) override { calls.push_back("LogDebug"); }
+  void LogError(NetGame&, const std::string&) override { calls.push_back("LogError"); }
+  void OnConnect(NetGame&) override { calls.push_back("OnConnect"); }
+  void OnSpawnLocalPlayer(NetGame&, const base::Ptr<Item>&, const std::string&,
+                          const engine::Vector3&) override {
+    calls.push_back("OnSpawnLocalPlayer");
+  }
+  void OnDisconnect(NetGame&, MMO::Network::StatusCode) override {
+    calls.push_back("OnDisconnect");
+  }
+  void OnItemAdded(NetGame&, const base::Ptr<Item>&) override { calls.push_back("OnItemAdded"); }
+  void OnItemRemoved(NetGame&, const base::Ptr<Item>&) override {
+    calls.push_back("OnItemRemoved");
+  }
+  void OnSceneObjectAdded(SceneObjectWrapper& so) override;
+  void ShowKillInfo(NetGame&, const base::NullableString& killer,
+                    const base::NullableString& target, int32_t weaponId) override;
+  void OnGameEnd(int32_t iWinnerTeam, const PlayerInfoList& arPlayersInfo) override;
+  void OnGameRulerEvent(NetGame&, int32_t iEvent, const MMO::Common::PropertyTable& param) override;
+  void OnGameRulesPropertyChanged(NetGame&, const std::string& name,
+                                  const std::any& value) override;
+  void OnPlayerDamageInfo(const base::Ptr<Item>&,
+                          const base::Ptr<MMO::Common::Sv2Cl_DamageInfo>&) override {
+    calls.push_back("OnPlayerDamageInfo");
+  }
+  void OnPlayerGameResult(NetGame&, const base::Ptr<MMO::Common::PlayerGameResult>&) override {
+    calls.push_back("OnPlayerGameResult");
+  }
+  base::Ptr<Items::Inventory> CreateInventory(AvatarItem& owner) override;
 };
 
 // The map of the header comment. Register() adds it as a scene; loading that scene fills the
