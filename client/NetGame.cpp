@@ -22,6 +22,8 @@ base::Ptr<NetGame> NetGame::Create(const base::Ptr<IGameListener>& listener,
   game->SetCurrState(GameStates::Disconnected::Create(game));
   s_instance = game;
   World::ISceneHost::SetInstance(base::WPtr<World::ISceneHost>(base::Ptr<World::ISceneHost>(game)));
+  World::ISceneObjectServices::SetInstance(
+      base::WPtr<World::ISceneObjectServices>(base::Ptr<World::ISceneObjectServices>(game)));
   return game;
 }
 
@@ -302,4 +304,21 @@ std::optional<World::ISceneHost::AvatarInfo> NetGame::FindAvatarByAccId(int32_t 
       item->TextProperty(MMO::Common::ItemPropertiesName::Name).value_or(base::NullableString());
   info.team = item->Team();
   return info;
+}
+
+base::Ptr<Item> NetGame::TryGetAvatar(int32_t itemId) const {
+  base::Ptr<Item> item;
+  TryGetItem(EItemType::Avatar, itemId, item);
+  return item;
+}
+
+std::optional<int32_t> NetGame::LocalAvatarTeam() const {
+  if (!m_avatar) return std::nullopt;
+  return m_avatar->Team();
+}
+
+void NetGame::SpawnEffect(const engine::Ref<engine::Template>& effect,
+                          const engine::Vector3& position, const engine::Quaternion& rotation,
+                          float seconds) {
+  PoolObjectsFactory->SpawnEffect(effect, position, rotation, seconds);
 }

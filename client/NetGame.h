@@ -25,6 +25,7 @@
 #include "client/NetSettings.h"
 #include "client/Peer.h"
 #include "client/SceneHost.h"
+#include "client/SceneObjectServices.h"
 #include "engine/Object.h"
 #include "engine/Vector3.h"
 #include "protocol/ClientOperationsManager.h"
@@ -84,6 +85,7 @@ class WorldData {
 
 class NetGame : public MMO::Network::IClietNetworkListener,
                 public World::ISceneHost,
+                public World::ISceneObjectServices,
                 public std::enable_shared_from_this<NetGame> {
  public:
   using EItemType = MMO::Common::EItemType;
@@ -177,6 +179,14 @@ class NetGame : public MMO::Network::IClietNetworkListener,
   void OnGameEnd(int32_t winnerTeam,
                  const std::vector<base::Ptr<World::PlayerInfo>>& playersInfo) override;
   std::optional<AvatarInfo> FindAvatarByAccId(int32_t accountId) const override;
+
+  // ---- Scene objects (World::ISceneObjectServices) ----
+  base::Ptr<Item> TryGetAvatar(int32_t itemId) const override;
+  // The local avatar's "team"; nothing before the world is entered.
+  std::optional<int32_t> LocalAvatarTeam() const override;
+  // Through PoolObjectsFactory; throws base::NullReference while it is not set.
+  void SpawnEffect(const engine::Ref<engine::Template>& effect, const engine::Vector3& position,
+                   const engine::Quaternion& rotation, float seconds) override;
 
   // ---- Properties ----
   // The listener; throws base::NullReference once it has gone.

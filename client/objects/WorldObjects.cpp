@@ -1,6 +1,7 @@
 #include "client/objects/WorldObjects.h"
 
 #include "client/SceneObjectServices.h"
+#include "engine/Mathf.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 
@@ -31,7 +32,8 @@ void BigRoket::OnStart() {
 }
 
 void BigRoket::Update() {
-  const float t = (engine::Time::time() - m_fLaunchTime) / kFlightTime;
+  // The flight ends at the target's x and z at the start height and stays there.
+  const float t = engine::Mathf::Clamp01((engine::Time::time() - m_fLaunchTime) / kFlightTime);
   const float h = m_vStartPosition.y;
   const engine::Vector3 target = targetObject->transform().position();
   const float oneMinusT = 1.0f - t;

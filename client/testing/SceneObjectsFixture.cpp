@@ -1,5 +1,7 @@
 #include "client/testing/SceneObjectsFixture.h"
 
+#include "client/Item.h"
+#include "client/NetGame.h"
 #include "client/UniqueId.h"
 #include "engine/Animator.h"
 #include "engine/GameObject.h"
@@ -17,10 +19,8 @@ base::Ptr<FakeSceneObjectServices> FakeSceneObjectServices::Install() {
   return services;
 }
 
-base::Ptr<Item> FakeSceneObjectServices::AvatarHandle() {
-  auto placeholder = std::make_shared<int>(0);
-  return base::Ptr<Item>(
-      std::shared_ptr<Item>(placeholder, reinterpret_cast<Item*>(placeholder.get())));
+base::Ptr<Item> FakeSceneObjectServices::Avatar(int32_t id) {
+  return base::New<MyItem>(id, MMO::Common::EItemType::Avatar, base::Ptr<NetGame>());
 }
 
 base::Ptr<Item> FakeSceneObjectServices::TryGetAvatar(int32_t itemId) const {

@@ -58,9 +58,8 @@ class FakeSceneObjectServices : public ISceneObjectServices {
 
   // A new stand-in made the battle client of the match.
   static base::Ptr<FakeSceneObjectServices> Install();
-  // A distinct avatar handle for identity checks. The fixture has no replicated items, so the
-  // handle points at a placeholder and must never be dereferenced.
-  static base::Ptr<Item> AvatarHandle();
+  // A local-avatar item of that id that belongs to no battle client.
+  static base::Ptr<Item> Avatar(int32_t id);
 
   base::Ptr<Item> TryGetAvatar(int32_t itemId) const override;
   std::optional<int32_t> LocalAvatarTeam() const override { return localTeam; }

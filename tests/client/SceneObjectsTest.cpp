@@ -114,7 +114,7 @@ TEST_F(SceneObjects, EveryKindReactsToItsPropertiesAndEventsInsideAndAfterTheIni
   std::vector<float> pointProgress;
   map.point->onChangeTeam.Add([&](int32_t team) { pointTeams.push_back(team); });
   map.point->onChangeCaptureProgress.Add([&](float p) { pointProgress.push_back(p); });
-  const base::Ptr<Item> carrier = FakeSceneObjectServices::AvatarHandle();
+  const base::Ptr<Item> carrier = FakeSceneObjectServices::Avatar(31);
   services->avatars.Set(31, carrier);
 
   auto activeFrames = [&] {
@@ -211,6 +211,8 @@ TEST_F(SceneObjects, EveryKindReactsToItsPropertiesAndEventsInsideAndAfterTheIni
            ExpectNear(map.rocket->transform().position(), Vector3(25, 22.5f, -10), "half way");
            loop.RunFrames(20, 0.25f);
            ExpectNear(map.rocket->transform().position(), Vector3(50, 10, -20), "at target");
+           loop.RunFrames(8, 0.25f);
+           ExpectNear(map.rocket->transform().position(), Vector3(50, 10, -20), "stays there");
          }}}},
       {"Destroyable",
        ObjectsMap::kBarrel,

@@ -1,0 +1,67 @@
+#include "engine/Audio.h"
+
+#include <cmath>
+
+#include "base/Failure.h"
+#include "engine/GameObject.h"
+#include "engine/Time.h"
+
+namespace engine {
+
+AudioClip::AudioClip(float length) : m_length(length) {
+  if (!(length >= 0.0f)) throw base::ArgumentOutOfRange("A clip's length cannot be negative");
+}
+
+std::shared_ptr<AudioClip> AudioClip::Create(std::string name, float length) {
+  auto clip = std::make_shared<AudioClip>(length);
+  clip->SetName(std::move(name));
+  return clip;
+}
+
+void AudioSource::Play() {
+  if (!m_clip || !isActiveAndEnabled()) return;
+  m_playing = true;
+  m_time = 0.0f;
+  m_lastRealMicros = Time::realtimeMicros();
+  ++m_playCount;
+}
+
+void AudioSource::Stop() {
+  m_playing = false;
+  m_time = 0.0f;
+}
+
+void AudioSource::PlayOneShot(const Ref<AudioClip>& clip, float volumeScale) {
+  if (!clip || !isActiveAndEnabled()) return;
+  m_oneShots.push_back({clip, volumeScale});
+}
+
+void AudioSource::OnEnable() {
+  if (m_playOnAwake) Play();
+}
+
+void AudioSource::OnDisable() {
+  Stop();
+}
+
+void AudioSource::Update() {
+  if (!m_playing) return;
+  const int64_t now = Time::realtimeMicros();
+  const float elapsed = Time::ToSeconds(now - m_lastRealMicros);
+  m_lastRealMicros = now;
+  const AudioClip* clip = m_clip.get();
+  if (!clip) {
+    Stop();
+    return;
+  }
+  const float step = elapsed * std::fabs(m_pitch);
+  m_time = m_time + step;
+  if (m_time < clip->length()) return;
+  if (m_loop && clip->length() > 0.0f) {
+    m_time = std::fmod(m_time, clip->length());
+  } else {
+    Stop();
+  }
+}
+
+}  // namespace engine
