@@ -56,6 +56,11 @@ class Scene : public engine::MonoBehaviour, public IScene {
   engine::Ref<SceneObjectWrapper> Find(int32_t id) const;
   // The running time at which the scene started.
   float SceneStartTime() const { return m_fSceneStartTime; }
+  // Every registered object by id, in the map's enumeration order (a destroyed object's Ref is
+  // dead).
+  const base::OrderedMap<int32_t, engine::Ref<SceneObjectWrapper>>& RegisteredObjects() const {
+    return m_arObjects;
+  }
 
   // IScene.
   // The name of the loaded map scene.
