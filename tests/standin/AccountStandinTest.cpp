@@ -8,6 +8,7 @@
 #include <string>
 
 #include "protocol/events/AccountEvents.h"
+#include "protocol/ops/BattleOps.h"
 #include "protocol/ops/LoginOp.h"
 #include "protocol/ops/MatchOps.h"
 #include "protocol/ops/SocialOps.h"
@@ -175,8 +176,7 @@ TEST_F(AccountStandinTest, AnswersMatchMakingOnlyAfterLogin) {
       {"ping report", [&] { return client.Send<MMO::Common::Cl2Rc_UpdateGameServersInfo>({}); },
        ReturnCode::InvalidOperation},
       {"game request", [&] { return client.Send<GameRequest>({}); }, ReturnCode::InvalidOperation},
-      {"an operation it does not serve",
-       [&] { return client.Send<MMO::Common::Cl2Rc_GetClanInfo>({}); },
+      {"an operation it does not serve", [&] { return client.Send<MMO::Common::EnterToWorld>({}); },
        ReturnCode::OperationNotSupported},
   };
   for (const auto& c : cases) {
