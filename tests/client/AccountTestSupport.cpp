@@ -96,7 +96,7 @@ bool ConnectedFixture::Pump(const std::function<bool()>& done) {
   });
 }
 
-std::vector<Received> ConnectedFixture::Requests() const {
+std::vector<Received> RequestsOf(const MMO::Network::testing::ScriptedServer& server) {
   std::vector<Received> out;
   for (const auto& m : server.Messages()) {
     if (m.bytes.size() < MMO::Network::Packets::kRequestHeaderSize ||
@@ -109,6 +109,10 @@ std::vector<Received> ConnectedFixture::Requests() const {
     out.push_back(std::move(r));
   }
   return out;
+}
+
+std::vector<Received> ConnectedFixture::Requests() const {
+  return RequestsOf(server);
 }
 
 Received ConnectedFixture::NextRequest(size_t seen) {

@@ -56,6 +56,9 @@ struct Received {
   }
 };
 
+// The request frames a scripted server received, in order.
+std::vector<Received> RequestsOf(const MMO::Network::testing::ScriptedServer& server);
+
 // A fresh engine and a manual clock (2026-03-10 12:00 UTC, offset 0), set back afterwards.
 class EngineFixture : public ::testing::Test {
  protected:

@@ -156,18 +156,7 @@ bool BattleFixture::Pump(const std::function<bool()>& done) {
 }
 
 std::vector<Received> BattleFixture::Requests() const {
-  std::vector<Received> out;
-  for (const auto& m : server.Messages()) {
-    if (m.bytes.size() < MMO::Network::Packets::kRequestHeaderSize ||
-        m.bytes[0] != MMO::Network::Packets::kOperationKind)
-      continue;
-    Received r;
-    r.code = static_cast<EType>(m.bytes[1]);
-    r.id = MMO::Network::Packets::ReadInt32(&m.bytes[2]);
-    r.bytes = m.bytes;
-    out.push_back(std::move(r));
-  }
-  return out;
+  return RequestsOf(server);
 }
 
 std::vector<Received> BattleFixture::Requests(EType code) const {
