@@ -174,6 +174,12 @@ class ServerHalf : public ::testing::Test {
   }
   ~ServerHalf() override {
     for (auto& server : m_servers) server->Stop();
+    // The applications hold their peers, which hold the stopped transport: let them go, as an
+    // application does once its clients are gone.
+    for (auto& application : m_applications) {
+      std::lock_guard lock(application->mutex);
+      application->peers.clear();
+    }
     for (const auto& line : log->Lines()) EXPECT_EQ(line.text.find(key), std::string::npos);
     MMO::Network::NetCore::InitLibriry(nullptr);
   }
@@ -193,6 +199,7 @@ class ServerHalf : public ::testing::Test {
     server.context = base::New<ServerContext>();
     EXPECT_TRUE(server.context->Init(server.config));
     m_servers.push_back(server.context);
+    m_applications.push_back(server.application);
     return server;
   }
 
@@ -211,6 +218,7 @@ class ServerHalf : public ::testing::Test {
 
  private:
   std::vector<base::Ptr<ServerContext>> m_servers;
+  std::vector<base::Ptr<TestApplication>> m_applications;
 };
 
 TEST_F(ServerHalf, AdmitsByTheKeyList) {
