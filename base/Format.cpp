@@ -237,11 +237,11 @@ std::string Custom(double v, std::string_view f, int sig, bool integral, uint64_
 }
 
 std::string Standard(double v, bool integral, int64_t iv, uint64_t uv, bool isUnsigned, bool single,
-                     char spec, int prec) {
+                     char fmtChar, int prec) {
   int sig = single ? 7 : 15;
   uint64_t exact =
       isUnsigned ? uv : (iv < 0 ? 0 - static_cast<uint64_t>(iv) : static_cast<uint64_t>(iv));
-  switch (spec) {
+  switch (fmtChar) {
     case 'D':
     case 'd': {
       if (!integral) throw FormatError("Format specifier was invalid.");
@@ -256,7 +256,7 @@ std::string Standard(double v, bool integral, int64_t iv, uint64_t uv, bool isUn
     case 'x': {
       if (!integral) throw FormatError("Format specifier was invalid.");
       char buf[32];
-      std::snprintf(buf, sizeof buf, spec == 'X' ? "%llX" : "%llx",
+      std::snprintf(buf, sizeof buf, fmtChar == 'X' ? "%llX" : "%llx",
                     static_cast<unsigned long long>(isUnsigned ? uv : static_cast<uint64_t>(iv)));
       std::string digits = buf;
       if (!isUnsigned && iv < 0 && iv >= INT32_MIN) digits = digits.substr(8);
@@ -276,20 +276,20 @@ std::string Standard(double v, bool integral, int64_t iv, uint64_t uv, bool isUn
     case 'E':
     case 'e': {
       char buf[512];
-      std::snprintf(buf, sizeof buf, spec == 'E' ? "%.*E" : "%.*e", prec < 0 ? 6 : prec, v);
+      std::snprintf(buf, sizeof buf, fmtChar == 'E' ? "%.*E" : "%.*e", prec < 0 ? 6 : prec, v);
       std::string s = buf;
       size_t e = s.find_first_of("eE");
       std::string mant = s.substr(0, e);
       int exp = std::atoi(s.c_str() + e + 1);
       char eb[16];
-      std::snprintf(eb, sizeof eb, "%c%c%03d", spec, exp < 0 ? '-' : '+', std::abs(exp));
+      std::snprintf(eb, sizeof eb, "%c%c%03d", fmtChar, exp < 0 ? '-' : '+', std::abs(exp));
       return mant + eb;
     }
     case 'G':
     case 'g':
     case 'R':
     case 'r':
-      if (prec <= 0 || spec == 'R' || spec == 'r') {
+      if (prec <= 0 || fmtChar == 'R' || fmtChar == 'r') {
         if (integral) return isUnsigned ? std::to_string(uv) : std::to_string(iv);
         return single ? Shortest(static_cast<float>(v)) : Shortest(v);
       } else {
@@ -345,8 +345,8 @@ std::string FormatArg::Apply(std::string_view format) const {
     if (integral) return isUnsigned ? std::to_string(m_u) : std::to_string(m_i);
     return m_kind == Kind::Single ? Shortest(static_cast<float>(m_d)) : Shortest(m_d);
   }
-  char spec = format[0];
-  bool standard = ((spec >= 'A' && spec <= 'Z') || (spec >= 'a' && spec <= 'z'));
+  char fmtChar = format[0];
+  bool standard = ((fmtChar >= 'A' && fmtChar <= 'Z') || (fmtChar >= 'a' && fmtChar <= 'z'));
   int prec = -1;
   if (standard && format.size() > 1) {
     prec = 0;
@@ -359,7 +359,7 @@ std::string FormatArg::Apply(std::string_view format) const {
     }
   }
   if (standard)
-    return Standard(dv, integral, m_i, m_u, isUnsigned, m_kind == Kind::Single, spec, prec);
+    return Standard(dv, integral, m_i, m_u, isUnsigned, m_kind == Kind::Single, fmtChar, prec);
   uint64_t exact =
       isUnsigned ? m_u : (m_i < 0 ? 0 - static_cast<uint64_t>(m_i) : static_cast<uint64_t>(m_i));
   return Custom(dv, format, m_kind == Kind::Single ? 7 : 15, integral, exact);
