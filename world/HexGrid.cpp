@@ -212,6 +212,8 @@ GridXml Grid::ToGridXml() const {
 void Grid::Save() const {
   const std::string folder = engine::Application::streamingAssetsPath();
   const std::string path = FilePath();
+  // A grid without cells would write a file that cannot be loaded over a good one.
+  if (!m_arCells) throw base::InvalidOperation("Hex grid file " + path + ": the grid has no cells");
   const std::string text = ToGridXml().ToText();
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);

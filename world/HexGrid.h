@@ -124,7 +124,8 @@ class Grid : public engine::MonoBehaviour {
   void FromGridXml(const GridXml& xml);
   GridXml ToGridXml() const;
   // Writes the level file through a temporary file renamed over the old one, so a cut write
-  // leaves the old file whole; makes the folder when it is missing. Throws base::Failure.
+  // leaves the old file whole; makes the folder when it is missing. Throws base::Failure, and
+  // base::InvalidOperation for a grid without cells (whose file could not be loaded).
   void Save() const;
 
   // The cell holding a world point, or none.

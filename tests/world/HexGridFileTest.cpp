@@ -145,6 +145,17 @@ TEST_F(HexGridFileTest, AFailedSaveLeavesNoTemporaryFileAndThrows) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
+TEST_F(HexGridFileTest, AGridWithoutCellsDoesNotWriteOverTheFile) {
+  support::WriteFile(LevelFile(), Document(1, 1, 1.0f).ToText());
+  const std::string before = support::ReadFile(LevelFile());
+  auto grid = MakeGrid();
+  grid->m_iWidth = 4;
+  grid->m_iHeight = 4;
+  grid->m_fRadius = 1.0f;
+  EXPECT_THROW(grid->Save(), base::InvalidOperation);
+  EXPECT_EQ(support::ReadFile(LevelFile()), before);
+}
+
 TEST_F(HexGridFileTest, ASecondLoadReleasesTheFirstMaps) {
   support::WriteFile(LevelFile(), Document(3, 3, 1.0f).ToText());
   auto grid = MakeGrid();
