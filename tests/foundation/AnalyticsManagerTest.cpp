@@ -84,11 +84,13 @@ TEST_F(Analytics, EachOperationSendsItsEventsWithOrderedTypedParameters) {
     const char* what;
     std::function<void(AnalyticsManager&)> call;
     std::vector<std::string> events;
+    const char* counterKey = nullptr;  // the stored counter the operation advanced to 1
   };
   const std::vector<Case> cases = {
       {"OnRequestShowAds",
        [](auto& m) { m.OnRequestShowAds("AdMob"); },
-       {"request_show_ads{count:i=1,networkId:s=AdMob,language:s=Russian," + c + "}"}},
+       {"request_show_ads{count:i=1,networkId:s=AdMob,language:s=Russian," + c + "}"},
+       "anl_OnRequestShowAds_count"},
       {"OnIAPCompleteError",
        [](auto& m) { m.OnIAPCompleteError("gold_pack_1", base::ArgumentError("bad receipt")); },
        {"iap_complete_error{source:s=base::ArgumentError,msg:s=bad receipt,iap:s=gold_pack_1," + c +
@@ -96,7 +98,8 @@ TEST_F(Analytics, EachOperationSendsItsEventsWithOrderedTypedParameters) {
       {"OnTransactionComplite",
        [](auto& m) { m.OnTransactionComplite("gold_pack_1", 0.99, "USD", "$0.99"); },
        {"first_iap_complite{packId:s=gold_pack_1," + c + "}",
-        "iap_complite{packId:s=gold_pack_1,count:i=1," + c + "}"}},
+        "iap_complite{packId:s=gold_pack_1,count:i=1," + c + "}"},
+       "anl_OnTransactionComplite_count"},
       {"OnLike", [](auto& m) { m.OnLike("facebook"); }, {"on_likeus{social:s=facebook," + c + "}"}},
       {"OnFirstStart",
        [](auto& m) { m.OnFirstStart(); },
@@ -126,19 +129,25 @@ TEST_F(Analytics, EachOperationSendsItsEventsWithOrderedTypedParameters) {
        [](auto& m) { m.OnPlayerLevelUp(); },
        {"player_level_up{gold_full:i=0,gold_lvl:i=0,box_full:i=0,box_lvl:i=0,language:s=Russian," +
         c + "}"}},
-      {"OnBuyBox", [](auto& m) { m.OnBuyBox(5); }, {"buy_box{box_id:s=5,count:i=1," + c + "}"}},
+      {"OnBuyBox",
+       [](auto& m) { m.OnBuyBox(5); },
+       {"buy_box{box_id:s=5,count:i=1," + c + "}"},
+       "anl_OnBuyBox_count"},
       {"OnBuyGoldPack",
        [](auto& m) { m.OnBuyGoldPack(2); },
        {"buy_gold_pack{pack_id:s=2,count:i=1," + c + "}",
-        "first_gold_pack{pack_id:s=2,count:i=1," + c + "}"}},
+        "first_gold_pack{pack_id:s=2,count:i=1," + c + "}"},
+       "anl_OnBuyGoldPack_count"},
       {"OnSpendMoney",
        [](auto& m) { m.OnSpendMoney("weapon_Gatling", 50); },
        {"spend_money{product:s=weapon_Gatling,price:i=50,count:i=1," + c + "}",
-        "first_spend_money{product:s=weapon_Gatling,price:i=50,count:i=1," + c + "}"}},
+        "first_spend_money{product:s=weapon_Gatling,price:i=50,count:i=1," + c + "}"},
+       "anl_OnSpendMoney_count"},
       {"OnOpenBoxBuyHard",
        [](auto& m) { m.OnOpenBoxBuyHard(3, 20); },
        {"open_box_hard{box_id:s=3,cost:i=20,count:i=1," + c + "}",
-        "first_open_box_hard{box_id:s=3,cost:i=20," + c + "}"}},
+        "first_open_box_hard{box_id:s=3,cost:i=20," + c + "}"},
+       "anl_OnOpenBoxBuyHard_count"},
       {"OnDailyBoxOpenFree",
        [](auto& m) { m.OnDailyBoxOpenFree(1, 77); },
        {"dailybox_open_free{box:s=1,itemId:s=77,language:s=Russian," + c + "}"}},
@@ -167,7 +176,8 @@ TEST_F(Analytics, EachOperationSendsItsEventsWithOrderedTypedParameters) {
        [](auto& m) { m.OnStartUpgrade("weapon", "Gatling", 2, "damage", 100); },
        {"upgrade_start_weapon{item:s=Gatling,level:s=2,type:s=damage,cost:i=100,count:i=1," + c +
             "}",
-        "first_upgrade_start{item:s=Gatling,level:s=2,type:s=damage,cost:i=100," + c + "}"}},
+        "first_upgrade_start{item:s=Gatling,level:s=2,type:s=damage,cost:i=100," + c + "}"},
+       "anl_OnStartUpgrade_count"},
       {"OnEndUpgrade",
        [](auto& m) { m.OnEndUpgrade("weapon", "Gatling", 3, 150, 2); },
        {"upgrade_end_weapon{item:s=Gatling,level:s=2,type:i=3,cost:i=150," + c + "}"}},
@@ -214,6 +224,9 @@ TEST_F(Analytics, EachOperationSendsItsEventsWithOrderedTypedParameters) {
     Start();
     k.call(am());
     EXPECT_EQ(Events(), k.events);
+    if (k.counterKey) {
+      EXPECT_EQ(StoredInt(k.counterKey), 1);
+    }
   }
 }
 
@@ -270,6 +283,10 @@ TEST_F(Analytics, FirstStartLevelUpsBattlesAndPurchasesContinueAfterARestart) {
                 "iap_complite{packId:s=pack,count:i=1," + Common(100, 2, "0") + "}",
                 "iap_complite{packId:s=pack,count:i=2," + Common(100, 2, "0") + "}",
             }));
+
+  EXPECT_EQ(StoredInt("Analytics_battleCounts"), 2);
+  EXPECT_EQ(StoredInt("Analytics_inGameTime"), 100);
+  EXPECT_EQ(StoredInt("Analytics_goldsFull"), 207);
 
   // A restart over the same file: running time starts again from 0 and adds to the total.
   Start();
