@@ -5,6 +5,7 @@
 #include "engine/Debug.h"
 #include "engine/RemoteSettings.h"
 #include "engine/Time.h"
+#include "engine/detail/Space.h"
 #include "engine/detail/TimeState.h"
 #include "engine/detail/World.h"
 
@@ -58,6 +59,7 @@ void Loop::Frame(float dt) {
     t.fixedTimeUs += Time::kFixedStepMicros;
     t.inFixedStep = true;
     RunFrameCalls(&detail::Access::CallFixedUpdate);
+    detail::RunPhysicsStep(Time::fixedDeltaTime());
     t.inFixedStep = false;
   }
 
@@ -68,6 +70,7 @@ void Loop::Frame(float dt) {
   // 5-6. Delayed calls and routines.
   detail::RunInvokes();
   detail::RunRoutines(false);
+  detail::RunSpacePass(Time::deltaTime());
 
   // 7-8. LateUpdate and the end of the frame.
   RunFrameCalls(&detail::Access::CallLateUpdate);
@@ -114,6 +117,7 @@ void Loop::Reset() {
   detail::Clocks() = detail::TimeState{};
   detail::ResetScenes();
   detail::ResetApplicationState();
+  detail::ResetSpace();
 }
 
 }  // namespace engine
