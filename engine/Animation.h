@@ -41,7 +41,6 @@ class Animation final : public Behaviour {
   float time() const { return m_playing >= 0 ? m_time : 0.0f; }
 
  protected:
-  bool ReceivesFrameCalls() const override { return false; }
   void OnEnable() override;
   void OnDisable() override;
 

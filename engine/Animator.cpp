@@ -326,7 +326,10 @@ void Animator::StepLayer(int layer, float dt) {
     } else {
       int target = ls.pendingState;
       float length = def.states[static_cast<size_t>(target)].length;
-      if (ls.state >= 0) CallHooks(layer, ls.state, kExit);
+      if (ls.state >= 0) {
+        ls.time = ls.time + dt * m_speed * def.states[static_cast<size_t>(ls.state)].speed;
+        CallHooks(layer, ls.state, kExit);
+      }
       if (!still()) return;
       Enter(layer, target, ls.pendingTime * length);
       if (!still()) return;

@@ -121,7 +121,6 @@ class Animator final : public Behaviour {
   const std::vector<std::pair<int, std::string>>& playHistory() const { return m_history; }
 
  protected:
-  bool ReceivesFrameCalls() const override { return false; }
   void OnDisable() override;
 
  private:

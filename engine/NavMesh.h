@@ -92,7 +92,6 @@ class NavMeshAgent final : public Behaviour {
   Vector3 velocity() const { return m_velocity; }
 
  protected:
-  bool ReceivesFrameCalls() const override { return false; }
   void OnDisable() override;
 
  private:
