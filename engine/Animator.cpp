@@ -6,6 +6,7 @@
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Mathf.h"
+#include "engine/detail/Messages.h"
 #include "engine/detail/Space.h"
 #include "engine/detail/World.h"
 
@@ -406,12 +407,11 @@ void Animator::FireEvent(std::string_view functionName) {
 
 void Animator::FireEvent(const AnimationEvent& animationEvent) {
   if (IsDestroyed()) return;
-  for (const Ref<Component>& c : gameObject().Components()) {
-    Component* comp = c.get();
-    auto* receiver = dynamic_cast<AnimationEventReceiver*>(comp);
-    if (!receiver || !detail::Access::IsLiveStarted(*comp)) continue;
+  detail::Messages::ForEachComponent(gameObject(), [&](Component& comp) {
+    auto* receiver = dynamic_cast<AnimationEventReceiver*>(&comp);
+    if (!receiver || comp.IsDestroyed() || !detail::Access::IsLiveStarted(comp)) return;
     detail::Guard([&] { receiver->OnAnimationEvent(animationEvent); });
-  }
+  });
 }
 
 }  // namespace engine

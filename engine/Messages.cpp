@@ -11,10 +11,10 @@ namespace {
 
 template <class F>
 void ToObject(GameObject& go, F&& call) {
-  for (const Ref<Component>& c : go.Components()) {
-    auto* mb = dynamic_cast<MonoBehaviour*>(c.get());
-    if (mb && Access::IsLiveStarted(*mb)) Guard([&] { call(*mb); });
-  }
+  Messages::ForEachComponent(go, [&](Component& c) {
+    auto* mb = dynamic_cast<MonoBehaviour*>(&c);
+    if (mb && !mb->IsDestroyed() && Access::IsLiveStarted(*mb)) Guard([&] { call(*mb); });
+  });
 }
 
 // `self`'s object, then its body's object when that is another one.

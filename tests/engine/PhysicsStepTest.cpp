@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "base/Failure.h"
 #include "engine/CharacterController.h"
 #include "engine/Collider.h"
@@ -13,6 +14,7 @@
 #include "engine/Quaternion.h"
 #include "engine/Rigidbody.h"
 #include "engine/Time.h"
+#include "engine/detail/Space.h"
 #include "engine/testing/LogCapture.h"
 #include "engine/testing/ManualLoop.h"
 
@@ -462,6 +464,40 @@ TEST_F(Triggers, AnEndByDeactivationHasNoExitAndReactivationEntersAgain) {
   engine::Object::Destroy(probe);
   loop.RunFrames(2, kStep);
   EXPECT_TRUE(log.empty());
+}
+
+TEST_F(PhysicsStep, TheStepAndTheQueriesAllocateNothingOnceWarm) {
+  Box("ground", Vector3(0, -0.5f, 0), Vector3(40, 1, 40));
+  for (int i = 0; i < 20; ++i)
+    Box("crate" + std::to_string(i), Vector3(float(i % 5) * 3 - 6, 0.5f, float(i / 5) * 3 + 4),
+        Vector3::one());
+  auto zone = Box("zone", Vector3(0, 1, 0), Vector3(4, 2, 4));
+  zone->SetIsTrigger(true);
+  auto grenade = Object("grenade", Vector3(0, 2, 0));
+  grenade->AddComponent<SphereCollider>()->SetRadius(0.25f);
+  grenade->AddComponent<Rigidbody>();
+  auto walker = Object("walker", Vector3(-10, 1, -10));
+  Ref<CharacterController> cc = walker->AddComponent<CharacterController>();
+  loop.RunFrames(100, kStep);  // the grenade lies in the zone, on the ground
+
+  RaycastHit hit;
+  Ref<Collider> found[8];
+  cc->Move(Vector3(0, -0.1f, 0));  // its list of hits gets its storage
+  int hits = 0, overlaps = 0;
+  AllocationCounter counter;
+  for (int i = 0; i < 10; ++i) {
+    engine::detail::RunPhysicsStep(engine::Time::fixedDeltaTime());
+    hits += Physics::Raycast(Vector3(-8, 0.5f, 4), Vector3::right(), hit, 50.0f);
+    overlaps += Physics::OverlapSphereNonAlloc(Vector3(0, 0.5f, 4), 2.0f, found);
+    cc->Move(Vector3(0.05f, -0.1f, 0));
+  }
+  EXPECT_EQ(counter.count(), 0u);
+  // The counter sees allocations: the list form of the overlap makes its list.
+  EXPECT_FALSE(Physics::OverlapSphere(Vector3(0, 0.5f, 4), 2.0f).empty());
+  EXPECT_GT(counter.count(), 0u);
+  EXPECT_EQ(hits, 10);
+  EXPECT_GT(overlaps, 10);
+  EXPECT_TRUE(cc->isGrounded());
 }
 
 }  // namespace
