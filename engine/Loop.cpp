@@ -6,6 +6,7 @@
 #include "engine/PlatformServices.h"
 #include "engine/RemoteSettings.h"
 #include "engine/Time.h"
+#include "engine/detail/Space.h"
 #include "engine/detail/TimeState.h"
 #include "engine/detail/World.h"
 
@@ -60,6 +61,7 @@ void Loop::Frame(float dt) {
     t.fixedTimeUs += Time::kFixedStepMicros;
     t.inFixedStep = true;
     RunFrameCalls(&detail::Access::CallFixedUpdate);
+    detail::RunPhysicsStep(Time::fixedDeltaTime());
     t.inFixedStep = false;
   }
 
@@ -70,6 +72,7 @@ void Loop::Frame(float dt) {
   // 5-6. Delayed calls and routines.
   detail::RunInvokes();
   detail::RunRoutines(false);
+  detail::RunSpacePass(Time::deltaTime());
 
   // 7-8. LateUpdate and the end of the frame.
   RunFrameCalls(&detail::Access::CallLateUpdate);
@@ -116,6 +119,7 @@ void Loop::Reset() {
   detail::Clocks() = detail::TimeState{};
   detail::ResetScenes();
   detail::ResetApplicationState();
+  detail::ResetSpace();
 }
 
 }  // namespace engine

@@ -4,11 +4,14 @@
 //      times timeScale (steps are whole microseconds); then the services are polled (log
 //      entries of other threads are delivered, remote settings finish an update);
 //      then the registered platform services are polled (PlatformServices.h);
-//   2. pending Starts, then zero or more fixed steps of 0.02 s (FixedUpdate);
+//   2. pending Starts, then zero or more fixed steps of 0.02 s (FixedUpdate, then bodies move
+//      and contacts and triggers are delivered);
 //   3. pending Starts again;
 //   4. Update;
 //   5. due delayed calls, each at most once;
-//   6. routines waiting for a frame, scaled seconds or real seconds;
+//   6. routines waiting for a frame, scaled seconds or real seconds; then navigation agents
+//      move, animators and legacy animations step, particle systems simulate (scaled time,
+//      creation order);
 //   7. LateUpdate;
 //   8. routines waiting for the end of the frame;
 //   9. deferred destroys, then the scene load requested during the frame.
