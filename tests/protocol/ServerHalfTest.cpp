@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/Type.h"
+#include "base/WPtr.h"
 #include "platform/net/testing/RecordingListener.h"
 #include "platform/net/testing/Wait.h"
 #include "protocol/Frames.h"
@@ -180,12 +181,6 @@ class ServerHalf : public ::testing::Test {
   }
   ~ServerHalf() override {
     for (auto& server : m_servers) server->Stop();
-    // The applications hold their peers, which hold the stopped transport: let them go, as an
-    // application does once its clients are gone.
-    for (auto& application : m_applications) {
-      std::lock_guard lock(application->mutex);
-      application->peers.clear();
-    }
     for (const auto& line : log->Lines()) EXPECT_EQ(line.text.find(key), std::string::npos);
     MMO::Network::NetCore::InitLibriry(nullptr);
   }
@@ -205,7 +200,6 @@ class ServerHalf : public ::testing::Test {
     server.context = base::New<ServerContext>();
     EXPECT_TRUE(server.context->Init(server.config));
     m_servers.push_back(server.context);
-    m_applications.push_back(server.application);
     return server;
   }
 
@@ -232,7 +226,6 @@ class ServerHalf : public ::testing::Test {
 
  private:
   std::vector<base::Ptr<ServerContext>> m_servers;
-  std::vector<base::Ptr<TestApplication>> m_applications;
 };
 
 TEST_F(ServerHalf, AdmitsByTheKeyList) {
@@ -454,6 +447,36 @@ TEST_F(ServerHalf, CountsTheBytesEachServerSent) {
   EXPECT_EQ(first.config->m_benchmark->EventBytes(jump.EventDataId()), 2 * frameSize);
   EXPECT_EQ(second.config->m_benchmark->EventBytes(jump.EventDataId()), 0);
   EXPECT_EQ(a.listener->Of(ListenerCall::Kind::Event).front().eventCode, jump.EventDataId());
+}
+
+TEST_F(ServerHalf, NothingOutlivesAServerWhoseApplicationKeepsItsPeers) {
+  base::WPtr<TestApplication> application;
+  base::WPtr<ServerConfig> config;
+  base::WPtr<ClientPeer> clientPeer;
+  {
+    Server server;
+    server.config->m_application = server.application;
+    server.config->m_bindAddress = "127.0.0.1";
+    server.config->m_maxClients = 4;
+    server.context = base::New<ServerContext>();
+    ASSERT_TRUE(server.context->Init(server.config));
+    Client client;
+    ASSERT_TRUE(Connect(client, server, key));
+    ASSERT_TRUE(WaitUntil([&] {
+      server.context->PollEvents();
+      client.peer->Service();
+      return client.Connected() && server.application->peersMade.load() == 1;
+    }));
+    application = server.application;
+    config = server.config;
+    clientPeer = server.application->peers.at(0);
+    ASSERT_EQ(clientPeer.Obj()->Config(), server.config);
+    client.peer->Stop();
+    server.context->Stop();
+  }
+  EXPECT_FALSE(application.Alive());
+  EXPECT_FALSE(config.Alive());
+  EXPECT_FALSE(clientPeer.Alive());
 }
 
 TEST_F(ServerHalf, AnswersManyClientsAtOnceEachWithItsOwnValue) {
