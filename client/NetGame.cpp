@@ -180,6 +180,10 @@ void NetGame::EnterToWorld() {
 void NetGame::OnEnterToWorld(int32_t itemId, const engine::Vector3& vPos, float rotate,
                              const EquipMap& equip) {
   auto self = shared_from_this();
+  // The server may push the avatar's subscription before this answer (they travel on different
+  // channels): the local avatar takes over the item registered under its id.
+  base::Ptr<Item> early;
+  if (TryGetItem(EItemType::Avatar, itemId, early)) early->SetIsDestroyed(RemoveItem(early));
   m_avatar = base::New<MyItem>(itemId, EItemType::Avatar, self);
   base::Ptr<MyItem> avatar = m_avatar;
   Operations::GetProperties::SendRequest(*this, *avatar);

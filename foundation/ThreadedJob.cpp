@@ -24,37 +24,38 @@ ThreadedJob::ThreadedJob() {
 
 ThreadedJob::~ThreadedJob() {
   StopAndJoin();
-  // Destroyed by one of its own tasks: the thread cannot wait for itself.
+  // Destroyed by one of its own tasks: the thread cannot wait for itself. It ends after that
+  // task, holding the state it reads.
   if (m_thread.joinable()) m_thread.detach();
 }
 
 void ThreadedJob::StartThread() {
   if (m_thread.joinable()) throw base::InvalidOperation("The worker thread is already running");
   {
-    std::lock_guard<std::mutex> lock(m_Handle);
-    m_tasks[0].clear();
-    m_tasks[1].clear();
+    std::lock_guard<std::mutex> lock(m_state->m_Handle);
+    m_state->m_tasks[0].clear();
+    m_state->m_tasks[1].clear();
   }
-  m_thread = std::thread([this] { Run(); });
+  m_thread = std::thread([state = m_state] { state->Run(); });
 }
 
 void ThreadedJob::PushTask(const base::Ptr<Task>& action) {
   if (!action) throw base::NullReference();
   {
-    std::lock_guard<std::mutex> lock(m_Handle);
-    m_tasks[m_iWriteIndex].push_back(action);
+    std::lock_guard<std::mutex> lock(m_state->m_Handle);
+    m_state->m_tasks[m_state->m_iWriteIndex].push_back(action);
   }
-  m_autoEvent.Set();
+  m_state->m_autoEvent.Set();
 }
 
 bool ThreadedJob::IsDone() {
-  std::lock_guard<std::mutex> lock(m_Handle);
-  return m_IsDone;
+  std::lock_guard<std::mutex> lock(m_state->m_Handle);
+  return m_state->m_IsDone;
 }
 
 void ThreadedJob::SetIsDone(bool value) {
-  std::lock_guard<std::mutex> lock(m_Handle);
-  m_IsDone = value;
+  std::lock_guard<std::mutex> lock(m_state->m_Handle);
+  m_state->m_IsDone = value;
 }
 
 void ThreadedJob::AbortThread() {
@@ -62,13 +63,13 @@ void ThreadedJob::AbortThread() {
 }
 
 void ThreadedJob::StopAndJoin() {
-  m_stop.store(true);
-  m_autoEvent.Set();
+  m_state->m_stop.store(true);
+  m_state->m_autoEvent.Set();
   if (!m_thread.joinable()) return;
   if (std::this_thread::get_id() != m_thread.get_id()) m_thread.join();
 }
 
-void ThreadedJob::Run() {
+void ThreadedJob::State::Run() {
   try {
     while (!m_stop.load()) {
       m_autoEvent.WaitOne();
@@ -79,10 +80,11 @@ void ThreadedJob::Run() {
     engine::Debug::LogError("ThreadedJob: " +
                             foundation::detail::ExceptionText(std::current_exception()));
   }
-  SetIsDone(true);
+  std::lock_guard<std::mutex> lock(m_Handle);
+  m_IsDone = true;
 }
 
-void ThreadedJob::ThreadFunction() {
+void ThreadedJob::State::ThreadFunction() {
   for (;;) {
     // Only this thread changes the write index, so it reads it without the lock; the read list is
     // touched by this thread alone.

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -72,7 +73,9 @@ class ThreadedJob {
   ThreadedJob();
   ThreadedJob(const ThreadedJob&) = delete;
   ThreadedJob& operator=(const ThreadedJob&) = delete;
-  // Stops the worker after the task it is running and joins it.
+  // Stops the worker after the task it is running and joins it. A task may destroy its own job:
+  // the worker then ends after that task on its own, since it shares what it reads (lists,
+  // lock, event, flags) with the job rather than reading the job.
   virtual ~ThreadedJob();
 
   // Appends the task to the list that collects new tasks and wakes the worker; never waits for
@@ -89,21 +92,27 @@ class ThreadedJob {
 
  protected:
   void StartThread();
-  // The worker thread's body: waits for the event, drains the lists, again.
-  void Run();
-  // One drain: runs the read list, then swaps the lists under the lock, while the swapped-in
-  // list has tasks.
-  void ThreadFunction();
 
  private:
-  void RunOne(Task& task);
+  // What the worker thread reads; the thread holds it as long as it runs.
+  struct State {
+    bool m_IsDone = false;
+    std::mutex m_Handle;  // guards the lists, the write index and m_IsDone
+    std::array<std::vector<base::Ptr<Task>>, 2> m_tasks;
+    AutoResetEvent m_autoEvent;
+    int32_t m_iWriteIndex = 0;
+    std::atomic<bool> m_stop{false};
+
+    // The worker thread's body: waits for the event, drains the lists, again.
+    void Run();
+    // One drain: runs the read list, then swaps the lists under the lock, while the swapped-in
+    // list has tasks.
+    void ThreadFunction();
+  };
+
+  static void RunOne(Task& task);
   void StopAndJoin();
 
-  bool m_IsDone = false;
-  std::mutex m_Handle;  // guards the lists, the write index and m_IsDone
+  std::shared_ptr<State> m_state = std::make_shared<State>();
   std::thread m_thread;
-  std::array<std::vector<base::Ptr<Task>>, 2> m_tasks;
-  AutoResetEvent m_autoEvent;
-  int32_t m_iWriteIndex = 0;
-  std::atomic<bool> m_stop{false};
 };

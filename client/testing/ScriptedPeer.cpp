@@ -108,12 +108,13 @@ void ScriptedPeer::Deliver(Message& message) {
 void ScriptedPeer::Stop() {
   m_stopped = true;
   m_connected = false;
+  m_open = false;
   m_queue.clear();
   Peer::Stop();
 }
 
 void ScriptedPeer::Disconnect() {
-  if (!m_stopped) PushStatus(StatusCode::Disconnect);
+  if (!m_stopped && m_open) PushStatus(StatusCode::Disconnect);
 }
 
 void ScriptedPeer::Answer(EType code, const MMO::Common::OperationData& response) {
@@ -142,6 +143,7 @@ void ScriptedPeer::PushResponse(EType code, int32_t id, ReturnCode returnCode,
 }
 
 void ScriptedPeer::PushStatus(StatusCode status) {
+  m_open = status == StatusCode::Connect;
   m_queue.push_back(Message{Message::Kind::Status, status, {}});
 }
 

@@ -73,7 +73,8 @@ class ScriptedPeer : public Peer {
   void Service() override;
   // Drops everything queued; nothing is delivered afterwards.
   void Stop() override;
-  // Queues the disconnection (SetDisconnected, then the status Disconnect).
+  // Queues the disconnection (SetDisconnected, then the status Disconnect) of an open
+  // connection; nothing once it is lost, or its loss queued, as the network peer does.
   void Disconnect() override;
 
   // --- The script ------------------------------------------------------------------------------
@@ -93,7 +94,8 @@ class ScriptedPeer : public Peer {
   void PushResponse(MMO::Common::EType code, int32_t id, MMO::Common::ReturnCode returnCode,
                     std::span<const uint8_t> body = {});
   // Queues a status change: Connect raises OnStatusChanged only; Disconnect and
-  // TimeoutDisconnect raise SetDisconnected first.
+  // TimeoutDisconnect raise SetDisconnected first. A queued Connect opens the connection, any
+  // other status ends it.
   void PushStatus(MMO::Network::StatusCode status);
 
   // --- What happened ---------------------------------------------------------------------------
@@ -123,6 +125,8 @@ class ScriptedPeer : public Peer {
 
   bool m_acceptConnect = true;
   bool m_connected = false;
+  // Connected, or its connect queued, and no loss queued since.
+  bool m_open = false;
   bool m_stopped = false;
   std::string m_address;
   int m_port = 0;

@@ -78,7 +78,7 @@ void ClientPeer::ReceiveOperation(const Packets::OperationRequest& request, Deli
   }
   const bool sent =
       m_peer->Send(frame, ToTransport(deliveryMethod)) == platform::net::SendResult::Queued;
-  const auto& counters = config ? config : m_config;
+  const auto counters = config ? config : Config();
   if (sent && counters && counters->m_benchmark)
     counters->m_benchmark->AddOperationBytes(request.OperationCode(),
                                              static_cast<int64_t>(frame.size()));
@@ -99,8 +99,8 @@ bool ClientPeer::SendEvent(const Common::Data& record,
 bool ClientPeer::SendEventFrame(const std::vector<uint8_t>& frame, uint8_t code, Delivery method) {
   if (!m_peer) return false;
   if (m_peer->Send(frame, ToTransport(method)) != platform::net::SendResult::Queued) return false;
-  if (m_config && m_config->m_benchmark)
-    m_config->m_benchmark->AddEventBytes(code, static_cast<int64_t>(frame.size()));
+  if (const auto config = Config(); config && config->m_benchmark)
+    config->m_benchmark->AddEventBytes(code, static_cast<int64_t>(frame.size()));
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/Ptr.h"
+#include "base/WPtr.h"
 #include "platform/net/NetPeer.h"
 #include "protocol/EventDataReader.h"
 #include "protocol/Messages.h"
@@ -52,8 +53,8 @@ class ClientPeer : public PeerBase, public std::enable_shared_from_this<ClientPe
   void OnDisconnect(DisconnectReason reason, const std::string& detail) override;
 
   const platform::net::NetPeerPtr& NativePeer() const { return m_peer; }
-  // The configuration of the server the client is connected to.
-  const base::Ptr<ServerConfig>& Config() const { return m_config; }
+  // The configuration of the server the client is connected to; null once that server has gone.
+  base::Ptr<ServerConfig> Config() const { return m_config.Obj(); }
   std::chrono::steady_clock::time_point ConnectionTime() const { return m_connectionTime; }
 
  protected:
@@ -70,7 +71,8 @@ class ClientPeer : public PeerBase, public std::enable_shared_from_this<ClientPe
   mutable std::mutex m_handlerLock;
   base::Ptr<IReceiveOperationHandler> m_opHandler;
   std::chrono::steady_clock::time_point m_connectionTime;
-  base::Ptr<ServerConfig> m_config;
+  // Weak: the configuration holds the application, which holds its client peers.
+  base::WPtr<ServerConfig> m_config;
 };
 
 }  // namespace MMO::Network

@@ -1,8 +1,10 @@
 #include "staticdb/rules/DailyBox.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "base/Failure.h"
+#include "engine/Clock.h"
 #include "staticdb/rules/Truncate.h"
 
 namespace StaticData::Boxes {
@@ -36,6 +38,17 @@ bool ExcludedByItems(const ::StaticData::box_item& row, const DailyBox::ItemList
   return false;
 }
 
+// `time` shifted by `minutes`, held within the date range: the offset comes from the client.
+base::DateTime ShiftClamped(base::DateTime time, int32_t minutes) {
+  // Both terms stay far inside int64: the range is about 3.2e18 ticks, an int32 of minutes at
+  // most 1.3e18.
+  const int64_t ticks =
+      std::clamp(time.Ticks(), base::DateTime::MinTicks, base::DateTime::MaxTicks) +
+      static_cast<int64_t>(minutes) * base::TimeSpan::TicksPerMinute;
+  return base::DateTime(std::clamp(ticks, base::DateTime::MinTicks, base::DateTime::MaxTicks),
+                        time.Kind());
+}
+
 }  // namespace
 
 float DailyBox::Lerp(float value1, float value2, float amount) {
@@ -55,12 +68,18 @@ int32_t DailyBox::GetCurrentBoxId(int32_t dailyStep) const {
 
 int32_t DailyBox::GetDayStepOnLogin(int32_t currDailyStep, int32_t localUtcMinutesOffset,
                                     base::DateTime lastConTime, base::DateTime utcNow) const {
-  const base::DateTime lastLocal = lastConTime.AddMinutes(localUtcMinutesOffset);
-  const base::DateTime nowLocal = utcNow.AddMinutes(localUtcMinutesOffset);
+  const base::DateTime lastLocal = ShiftClamped(lastConTime, localUtcMinutesOffset);
+  const base::DateTime nowLocal = ShiftClamped(utcNow, localUtcMinutesOffset);
   const int days = (nowLocal.Date() - lastLocal.Date()).Days();
   if (days == 1) return Rules::WrappingAdd(currDailyStep, 1);
   if (days >= 2) return 1;
   return currDailyStep;
+}
+
+int32_t DailyBox::GetDayStepOnLogin(int32_t currDailyStep, int32_t localUtcMinutesOffset,
+                                    base::DateTime lastConTime) const {
+  return GetDayStepOnLogin(currDailyStep, localUtcMinutesOffset, lastConTime,
+                           engine::Clock::UtcNow());
 }
 
 int32_t DailyBox::RollOpenBox(float happy, int32_t boxId, const RandomSource& globalRnd,

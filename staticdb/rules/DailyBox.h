@@ -30,9 +30,13 @@ class DailyBox {
   // The day step after a login at `utcNow`, when the previous connection was at `lastConTime`
   // (UTC) and the player's local time is `localUtcMinutesOffset` minutes ahead of UTC: one more
   // on the next local calendar day, 1 after two or more days, unchanged otherwise (the same day,
-  // or a previous connection later than now).
+  // or a previous connection later than now). Never fails: a shifted time beyond the ends of
+  // the date range counts as that end.
   int32_t GetDayStepOnLogin(int32_t currDailyStep, int32_t localUtcMinutesOffset,
                             base::DateTime lastConTime, base::DateTime utcNow) const;
+  // The same for a login now, read from the engine's clock (engine::Clock::UtcNow()).
+  int32_t GetDayStepOnLogin(int32_t currDailyStep, int32_t localUtcMinutesOffset,
+                            base::DateTime lastConTime) const;
 
   // Draws one content row of box `boxId` and returns its id. Gold rows take no part; rows that
   // `playerItems` (which may be absent) already own in full are left out; every other row gets

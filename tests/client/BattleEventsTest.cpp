@@ -183,6 +183,30 @@ TEST_F(BattleEventsTest, SubscriptionOfTheLocalAvatarChangesNothing) {
   EXPECT_EQ(Requests().size(), requests);
 }
 
+TEST_F(BattleEventsTest, WorldEntryTakesOverAnEarlierSubscriptionOfTheLocalAvatar) {
+  // The subscription overtook the answer to EnterToWorld.
+  auto early = Subscribe(kLocal, EItemType::Avatar);
+  early.m_equipment = Equip({});
+  SendEvent(early);
+  auto foreign = Find(EItemType::Avatar, kLocal);
+  ASSERT_NE(foreign, nullptr);
+  EnterWorld(kLocal, engine::Vector3(5, 0, 6),
+             Equip({{1, WeaponSlot(weaponRow->id->Value(), 3, 9)}}));
+
+  auto avatar = game->Avatar();
+  EXPECT_EQ(Find(EItemType::Avatar, kLocal), base::Ptr<Item>(avatar));
+  EXPECT_TRUE(avatar->IsMine());
+  ASSERT_NE(avatar->Inventory(), nullptr);
+  EXPECT_NE(avatar->Inventory()->GetSlot(1), nullptr);
+  EXPECT_EQ(avatar->Position(), engine::Vector3(5, 0, 6));
+  EXPECT_TRUE(foreign->IsDestroyed());
+  EXPECT_EQ(listener->calls,
+            (std::vector<std::string>{"OnConnect", "OnItemAdded:Avatar:7", "CreateInventory:7",
+                                      "OnItemRemoved:Avatar:7", "OnItemAdded:Avatar:7",
+                                      "CreateInventory:7"}));
+  EXPECT_TRUE(netLog->Texts(MMO::Network::testing::LogLevel::Error).empty());
+}
+
 TEST_F(BattleEventsTest, BulletOfTheLocalAvatarIsMineAndWeaponsNeedTheirRows) {
   EnterWorld(kLocal, engine::Vector3(), Equip({}));
   auto shot = Subscribe(20, EItemType::Bullet);

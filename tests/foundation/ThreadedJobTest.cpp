@@ -254,6 +254,38 @@ TEST_F(ThreadedJobTest, DestroyingAWorkerLetsTheRunningTaskFinishAndJoins) {
   EXPECT_EQ(job, nullptr);
 }
 
+// Sets a promise when destroyed: shows that the worker let go of the task holding it.
+struct ReleaseSignal {
+  explicit ReleaseSignal(std::promise<void>& released) : m_released(released) {}
+  ~ReleaseSignal() { m_released.set_value(); }
+  std::promise<void>& m_released;
+};
+
+TEST_F(ThreadedJobTest, AJobDestroyedByItsOwnTaskEndsItsWorkerAfterThatTask) {
+  auto job = std::make_unique<ThreadedJob>();
+  ThreadedJob* raw = job.get();
+  Gate gate;
+  std::promise<void> released;
+  auto releasedFuture = released.get_future();
+  {
+    auto signal = std::make_shared<ReleaseSignal>(released);
+    raw->PushTask(MakeTask([&job, &gate, signal, this] {
+      EXPECT_TRUE(gate.Wait());
+      job.reset();  // the worker's own job
+      Record("destroying")();
+    }));
+  }
+  auto later = MakeTask(Record("not begun"));
+  raw->PushTask(later);
+  gate.Open();
+  // The worker drops the task after it ran, reading only what it owns; the sanitizer build
+  // catches any read of the freed job on the way.
+  ASSERT_EQ(releasedFuture.wait_for(kBound), std::future_status::ready);
+  EXPECT_EQ(job, nullptr);
+  EXPECT_EQ(Order(), (std::vector<std::string>{"destroying"}));
+  EXPECT_FALSE(later->Done());
+}
+
 TEST_F(ThreadedJobTest, AnAbsentTaskIsRefusedAtThePush) {
   ThreadedJob job;
   EXPECT_THROW(job.PushTask(nullptr), base::NullReference);

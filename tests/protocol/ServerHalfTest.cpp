@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/Type.h"
+#include "base/WPtr.h"
 #include "platform/net/testing/RecordingListener.h"
 #include "platform/net/testing/Wait.h"
 #include "protocol/Frames.h"
@@ -94,13 +95,16 @@ class EchoOperation : public MMO::Common::BaseOperation {
 };
 
 // Runs every request through a server operation manager; a request in NullAnswer mode gets no
-// response at all.
+// response at all. Counts the requests it was handed in `handled` (on the worker threads).
 class ManagerHandler : public MMO::Network::IReceiveOperationHandler {
  public:
-  ManagerHandler() { m_manager.Register(base::New<EchoOperation>()); }
+  explicit ManagerHandler(std::atomic<int>& handled) : m_handled(handled) {
+    m_manager.Register(base::New<EchoOperation>());
+  }
   base::Ptr<OperationResponse> OnOperationRequest(
       ClientPeer&, const OperationRequest& request,
       const base::Ptr<MMO::Network::Packets::SendParameters>&) override {
+    ++m_handled;
     const auto body = MMO::Network::BytesOf(request.Parameters());
     if (request.OperationCode() == EType::Move) {
       const auto decoded =
@@ -116,6 +120,7 @@ class ManagerHandler : public MMO::Network::IReceiveOperationHandler {
   }
 
  private:
+  std::atomic<int>& m_handled;
   ServerOperationsManager m_manager;
 };
 
@@ -123,13 +128,15 @@ class TestApplication : public MMO::Network::IServerApplication {
  public:
   base::Ptr<std::vector<std::string>> keys;
   std::atomic<int> peersMade{0};
+  // Requests handed to the handlers of every peer.
+  std::atomic<int> requestsHandled{0};
   std::mutex mutex;
   std::vector<base::Ptr<ClientPeer>> peers;
 
   void Setup(MMO::Network::NetConfig&) override {}
   base::Ptr<MMO::Network::PeerBase> CreatePeer(const InitRequest& request) override {
     auto peer = base::New<ClientPeer>(request);
-    peer->SetCurrentOperationHandler(base::New<ManagerHandler>());
+    peer->SetCurrentOperationHandler(base::New<ManagerHandler>(requestsHandled));
     {
       std::lock_guard lock(mutex);
       peers.push_back(peer);
@@ -174,12 +181,6 @@ class ServerHalf : public ::testing::Test {
   }
   ~ServerHalf() override {
     for (auto& server : m_servers) server->Stop();
-    // The applications hold their peers, which hold the stopped transport: let them go, as an
-    // application does once its clients are gone.
-    for (auto& application : m_applications) {
-      std::lock_guard lock(application->mutex);
-      application->peers.clear();
-    }
     for (const auto& line : log->Lines()) EXPECT_EQ(line.text.find(key), std::string::npos);
     MMO::Network::NetCore::InitLibriry(nullptr);
   }
@@ -199,12 +200,19 @@ class ServerHalf : public ::testing::Test {
     server.context = base::New<ServerContext>();
     EXPECT_TRUE(server.context->Init(server.config));
     m_servers.push_back(server.context);
-    m_applications.push_back(server.application);
     return server;
   }
 
   bool Connect(Client& client, const Server& server, const std::string& withKey) {
     return client.peer->Connect("127.0.0.1", server.context->LocalPort(), withKey);
+  }
+
+  // True once the server's handlers were handed `requests` requests and none is still being
+  // handled: every response the server will send for them has gone to its transport, and has
+  // been counted.
+  static bool Handled(const Server& server, int requests) {
+    return server.application->requestsHandled.load() == requests &&
+           server.config->m_benchmark->OperationsInProgress() == 0;
   }
 
   // Polls the servers and services the clients until `done` holds (bounded).
@@ -218,7 +226,6 @@ class ServerHalf : public ::testing::Test {
 
  private:
   std::vector<base::Ptr<ServerContext>> m_servers;
-  std::vector<base::Ptr<TestApplication>> m_applications;
 };
 
 TEST_F(ServerHalf, AdmitsByTheKeyList) {
@@ -290,22 +297,26 @@ TEST_F(ServerHalf, TurnsHandlerResultsIntoReturnCodes) {
   ASSERT_TRUE(Connect(client, server, key));
   ASSERT_TRUE(Pump([&] { return client.Connected(); }, {&client}));
   int32_t id = 100;
+  int sent = 0;
+  const auto answerTo = [&](int32_t requestId) {
+    std::optional<ListenerCall> answer;
+    for (const auto& r : client.Responses())
+      if (r.id == requestId) answer = r;
+    return answer;
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ++id;
     client.Send(c.code, id, c.mode, id * 7);
-    // An echo behind it shows that an unanswered request was handled and skipped.
+    ++sent;
+    ASSERT_TRUE(
+        Pump([&] { return Handled(server, sent) && (!c.answer || answerTo(id)); }, {&client}));
+    // An echo sent once the request was handled comes back behind any answer to it: the server
+    // runs one client's requests at once, but both answers share one ordered channel.
     client.Send(EType::Move, id + 1000, Mode::Echo, 1);
-    ASSERT_TRUE(Pump(
-        [&] {
-          for (const auto& r : client.Responses())
-            if (r.id == id + 1000) return true;
-          return false;
-        },
-        {&client}));
-    std::optional<ListenerCall> answer;
-    for (const auto& r : client.Responses())
-      if (r.id == id) answer = r;
+    ++sent;
+    ASSERT_TRUE(Pump([&] { return Handled(server, sent) && answerTo(id + 1000); }, {&client}));
+    const std::optional<ListenerCall> answer = answerTo(id);
     ASSERT_EQ(answer.has_value(), c.answer.has_value());
     if (!answer) continue;
     EXPECT_EQ(answer->returnCode, *c.answer);
@@ -392,8 +403,14 @@ TEST_F(ServerHalf, CountsTheBytesEachServerSent) {
   // Three echoes to the first server, one failure to the second.
   for (int32_t id = 1; id <= 3; ++id) a.Send(EType::Move, id, Mode::Echo, id);
   b.Send(EType::Move, 1, Mode::Fail, 0);
-  ASSERT_TRUE(
-      Pump([&] { return a.Responses().size() == 3 && b.Responses().size() == 1; }, {&a, &b}));
+  // A worker counts a response once its send has returned, which may be after the client holds
+  // it: wait for the handling to end as well.
+  ASSERT_TRUE(Pump(
+      [&] {
+        return a.Responses().size() == 3 && b.Responses().size() == 1 && Handled(first, 3) &&
+               Handled(second, 1);
+      },
+      {&a, &b}));
   int64_t echoBytes = 0;
   for (const auto& r : a.Responses())
     echoBytes += static_cast<int64_t>(MMO::Network::Packets::kResponseHeaderSize +
@@ -401,7 +418,13 @@ TEST_F(ServerHalf, CountsTheBytesEachServerSent) {
   EXPECT_EQ(first.config->m_benchmark->OperationBytes(EType::Move), echoBytes);
   EXPECT_EQ(second.config->m_benchmark->OperationBytes(EType::Move),
             static_cast<int64_t>(MMO::Network::Packets::kResponseHeaderSize));
-  EXPECT_GT(first.config->m_benchmark->BytesSend(), firstBefore + static_cast<uint64_t>(echoBytes));
+  // The transport counts its datagrams on its own thread after they went out.
+  EXPECT_TRUE(Pump(
+      [&] {
+        return first.config->m_benchmark->BytesSend() >
+               firstBefore + static_cast<uint64_t>(echoBytes);
+      },
+      {&a, &b}));
 
   // Events: one sent to each client of the first server, broadcast to both peers of it.
   Client c;
@@ -424,6 +447,36 @@ TEST_F(ServerHalf, CountsTheBytesEachServerSent) {
   EXPECT_EQ(first.config->m_benchmark->EventBytes(jump.EventDataId()), 2 * frameSize);
   EXPECT_EQ(second.config->m_benchmark->EventBytes(jump.EventDataId()), 0);
   EXPECT_EQ(a.listener->Of(ListenerCall::Kind::Event).front().eventCode, jump.EventDataId());
+}
+
+TEST_F(ServerHalf, NothingOutlivesAServerWhoseApplicationKeepsItsPeers) {
+  base::WPtr<TestApplication> application;
+  base::WPtr<ServerConfig> config;
+  base::WPtr<ClientPeer> clientPeer;
+  {
+    Server server;
+    server.config->m_application = server.application;
+    server.config->m_bindAddress = "127.0.0.1";
+    server.config->m_maxClients = 4;
+    server.context = base::New<ServerContext>();
+    ASSERT_TRUE(server.context->Init(server.config));
+    Client client;
+    ASSERT_TRUE(Connect(client, server, key));
+    ASSERT_TRUE(WaitUntil([&] {
+      server.context->PollEvents();
+      client.peer->Service();
+      return client.Connected() && server.application->peersMade.load() == 1;
+    }));
+    application = server.application;
+    config = server.config;
+    clientPeer = server.application->peers.at(0);
+    ASSERT_EQ(clientPeer.Obj()->Config(), server.config);
+    client.peer->Stop();
+    server.context->Stop();
+  }
+  EXPECT_FALSE(application.Alive());
+  EXPECT_FALSE(config.Alive());
+  EXPECT_FALSE(clientPeer.Alive());
 }
 
 TEST_F(ServerHalf, AnswersManyClientsAtOnceEachWithItsOwnValue) {
@@ -449,7 +502,7 @@ TEST_F(ServerHalf, AnswersManyClientsAtOnceEachWithItsOwnValue) {
       [&] {
         for (auto& client : clients)
           if (client.Responses().size() < kRequests) return false;
-        return true;
+        return Handled(server, kClients * kRequests);
       },
       all));
   for (int i = 0; i < kClients; ++i) {

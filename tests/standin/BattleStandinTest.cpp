@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/net/testing/Wait.h"
 #include "protocol/WorldRules.h"
 #include "protocol/events/AccountEvents.h"
 #include "protocol/events/BattleEvents.h"
@@ -465,13 +466,23 @@ TEST_F(BattleStandinTest, TwoStandInsRunSideBySideOnTheirOwnAddresses) {
   auto& first = StartServer();
   auto& second = StartServer();
   EXPECT_NE(first.Address(), second.Address());
+  // A worker counts a response once its send has returned, which may be after the client holds
+  // it: the counters are read once no request is being handled.
+  const auto idle = [&] {
+    return platform::net::testing::WaitUntil([&] {
+      return first.Counters()->OperationsInProgress() == 0 &&
+             second.Counters()->OperationsInProgress() == 0;
+    });
+  };
   auto a = Enter(first, 1, KitLoadout("A"));
   ASSERT_TRUE(a.world);
+  ASSERT_TRUE(idle());
   const auto firstBytes = first.Counters()->OperationBytes(Ops::EType::EnterToWorld);
   EXPECT_GT(firstBytes, 0);
   EXPECT_EQ(second.Counters()->OperationBytes(Ops::EType::EnterToWorld), 0);
   auto b = Enter(second, 1, KitLoadout("B"));
   ASSERT_TRUE(b.world);
+  ASSERT_TRUE(idle());
   EXPECT_EQ(first.Counters()->OperationBytes(Ops::EType::EnterToWorld), firstBytes);
   EXPECT_GT(second.Counters()->OperationBytes(Ops::EType::EnterToWorld), 0);
   // Each match has its own avatars: neither player sees the other.

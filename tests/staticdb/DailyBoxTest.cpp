@@ -1,9 +1,12 @@
 // The daily chest of a day step, the day step at a login, and the weighted roll of a box row.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <memory>
 #include <vector>
 
 #include "base/Failure.h"
+#include "engine/Clock.h"
 #include "staticdb/rules/DailyBox.h"
 #include "tests/staticdb/TableText.h"
 
@@ -62,6 +65,59 @@ TEST(DailyBox, DayStepMovesByLocalCalendarDays) {
   DailyBox rules;
   for (const auto& c : cases)
     EXPECT_EQ(rules.GetDayStepOnLogin(c.step, c.offsetMinutes, c.last, c.now), c.want) << c.what;
+}
+
+TEST(DailyBox, DayStepNearTheEndsOfTheDateRangeCannotFail) {
+  struct Case {
+    const char* what;
+    int offsetMinutes;
+    DateTime last;
+    DateTime now;
+    int want;
+  };
+  const auto utc = [](int y, int mo, int d, int h) {
+    return DateTime(y, mo, d, h, 0, 0, 0, DateTimeKind::Utc);
+  };
+  constexpr int kMost = std::numeric_limits<int>::max();
+  constexpr int kLeast = std::numeric_limits<int>::min();
+  // A shifted time past an end of the range counts as that end.
+  const Case cases[] = {
+      {"largest offset, far from the ends: the rule as ever", kMost, utc(2019, 5, 3, 12),
+       utc(2019, 5, 4, 12), 6},
+      {"largest offset: both times held at the last instant", kMost, utc(7000, 5, 3, 12),
+       utc(7000, 5, 4, 12), 5},
+      {"smallest offset: both times held at the first instant", kLeast, utc(3000, 5, 3, 12),
+       utc(3000, 5, 4, 12), 5},
+      {"never connected: the first date, a negative offset", -300, DateTime::MinValue(),
+       utc(2019, 5, 4, 12), 1},
+      {"last connection at the last instant", 60, DateTime::MaxValue(), utc(2019, 5, 4, 12), 5},
+      {"next local day held at the last date", 120, utc(9999, 12, 30, 12), utc(9999, 12, 31, 23),
+       6},
+      {"same local day held at the first date", -120, DateTime::MinValue(), utc(1, 1, 2, 1), 5},
+      {"a time past the range", 0, utc(9999, 12, 30, 12), DateTime(DateTime::MaxTicks + 1000), 6},
+  };
+  DailyBox rules;
+  for (const auto& c : cases) {
+    int got = -1;
+    EXPECT_NO_THROW(got = rules.GetDayStepOnLogin(5, c.offsetMinutes, c.last, c.now)) << c.what;
+    EXPECT_EQ(got, c.want) << c.what;
+  }
+}
+
+TEST(DailyBox, DayStepOnLoginNowReadsTheEngineClock) {
+  auto clock = std::make_shared<engine::ManualClock>(
+      DateTime(2019, 5, 4, 0, 30, 0, 0, DateTimeKind::Utc), base::TimeSpan());
+  engine::Clock::Install(clock);
+  const DateTime last(2019, 5, 3, 23, 0, 0, 0, DateTimeKind::Utc);
+  DailyBox rules;
+  EXPECT_EQ(rules.GetDayStepOnLogin(5, 0, last), 6);
+  EXPECT_EQ(rules.GetDayStepOnLogin(5, -60, last), 5) << "the same local day";
+  clock->Set(DateTime(2019, 5, 6, 0, 30, 0, 0, DateTimeKind::Utc));
+  EXPECT_EQ(rules.GetDayStepOnLogin(5, 0, last), 1);
+  clock->Set(DateTime(9999, 12, 31, 0, 30, 0, 0, DateTimeKind::Utc));
+  EXPECT_EQ(rules.GetDayStepOnLogin(5, 600, DateTime(9999, 12, 30, 23, 0, 0)), 5)
+      << "now shifted past the last instant";
+  engine::Clock::Install(nullptr);
 }
 
 TEST(DailyBox, LerpIsNotClamped) {

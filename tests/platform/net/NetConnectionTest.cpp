@@ -237,26 +237,42 @@ INSTANTIATE_TEST_SUITE_P(
                          DisconnectReason::ConnectionFailed, SocketError::MessageSize}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(NetConnection, NoAnswerFailsAfterTheTimeout) {
-  // A bound UDP socket that never answers.
-  int silent = socket(AF_INET, SOCK_DGRAM, 0);
-  ASSERT_GE(silent, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof addr;
-  ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(getsockname(silent, reinterpret_cast<sockaddr*>(&addr), &length), 0);
+// A UDP socket bound on loopback that never answers.
+class SilentSocket {
+ public:
+  SilentSocket() : m_fd(socket(AF_INET, SOCK_DGRAM, 0)) {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof addr;
+    if (m_fd >= 0 && bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &length) == 0)
+      m_port = ntohs(addr.sin_port);
+  }
+  ~SilentSocket() {
+    if (m_fd >= 0) close(m_fd);
+  }
+  SilentSocket(const SilentSocket&) = delete;
+  SilentSocket& operator=(const SilentSocket&) = delete;
+  // 0 when the socket could not be bound.
+  int Port() const { return m_port; }
 
+ private:
+  int m_fd;
+  int m_port = 0;
+};
+
+TEST_F(NetConnection, NoAnswerFailsAfterTheTimeout) {
+  SilentSocket silent;
+  ASSERT_NE(silent.Port(), 0);
   NetManagerSettings settings;
   settings.disconnectTimeoutMs = 300;
   StartClient(settings);
-  clientPeer = client->Connect("127.0.0.1", ntohs(addr.sin_port), key);
+  clientPeer = client->Connect("127.0.0.1", silent.Port(), key);
   ASSERT_TRUE(Pump([&] { return clientEvents->Count(Kind::Disconnected) == 1; }));
   EXPECT_EQ(clientEvents->events.size(), 1u);
   EXPECT_EQ(clientEvents->events[0].info.reason, DisconnectReason::ConnectionFailed);
   EXPECT_EQ(clientPeer->State(), ConnectionState::Disconnected);
-  close(silent);
 }
 
 TEST_F(NetConnection, SocketErrorIsReportedOnceThenTheAttemptFails) {
@@ -369,8 +385,12 @@ TEST_F(NetConnection, PingIsTheMeasuredRoundTrip) {
   auto farEvents = std::make_shared<RecordingListener>();
   NetManager far(farEvents);
   ASSERT_TRUE(far.Start(0));
+  // The network thread may measure a loopback round trip at any moment after Connect: only a
+  // connection that is never answered is sure to have measured nothing.
+  SilentSocket silent;
+  ASSERT_NE(silent.Port(), 0);
+  const auto unanswered = client->Connect("127.0.0.1", silent.Port(), key);
   clientPeer = client->Connect("127.0.0.1", server->LocalPort(), key);
-  EXPECT_EQ(clientPeer->Ping(), 0) << "nothing measured yet";
   auto farPeer = far.Connect("127.0.0.1", relay.Port(), key);
   ASSERT_TRUE(Pump([&] {
     far.PollEvents();
@@ -385,6 +405,7 @@ TEST_F(NetConnection, PingIsTheMeasuredRoundTrip) {
   }));
   EXPECT_GE(farPeer->Ping(), 190);
   EXPECT_LT(clientPeer->Ping(), farPeer->Ping());
+  EXPECT_EQ(unanswered->Ping(), 0) << "nothing measured";
 }
 
 struct BadStart {
