@@ -5,6 +5,7 @@
 #include "engine/Debug.h"
 #include "engine/RemoteSettings.h"
 #include "engine/Time.h"
+#include "engine/detail/Presentation.h"
 #include "engine/detail/TimeState.h"
 #include "engine/detail/World.h"
 
@@ -61,17 +62,20 @@ void Loop::Frame(float dt) {
     t.inFixedStep = false;
   }
 
-  // 3-4. Starts of components made during the fixed steps, then Update.
+  // 3-4. Starts of components made during the fixed steps, UI events, then Update.
   detail::RunPendingStarts();
+  detail::RunUiEvents();
   RunFrameCalls(&detail::Access::CallUpdate);
 
   // 5-6. Delayed calls and routines.
   detail::RunInvokes();
   detail::RunRoutines(false);
 
-  // 7-8. LateUpdate and the end of the frame.
+  // 7-8. LateUpdate, layouts and cameras, and the end of the frame (captures).
   RunFrameCalls(&detail::Access::CallLateUpdate);
+  detail::RunLayoutAndCameras();
   detail::RunRoutines(true);
+  detail::RunCaptures();
   ++w.eofPassesDone;
 
   // 9. Deferred destroys and the scene load.
@@ -114,6 +118,7 @@ void Loop::Reset() {
   detail::Clocks() = detail::TimeState{};
   detail::ResetScenes();
   detail::ResetApplicationState();
+  detail::ResetPresentation();
 }
 
 }  // namespace engine

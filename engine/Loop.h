@@ -4,12 +4,13 @@
 //      times timeScale (steps are whole microseconds); then the services are polled (log
 //      entries of other threads are delivered, remote settings finish an update);
 //   2. pending Starts, then zero or more fixed steps of 0.02 s (FixedUpdate);
-//   3. pending Starts again;
+//   3. pending Starts again; then the UI event system turns pointers into UI events;
 //   4. Update;
 //   5. due delayed calls, each at most once;
 //   6. routines waiting for a frame, scaled seconds or real seconds;
-//   7. LateUpdate;
-//   8. routines waiting for the end of the frame;
+//   7. LateUpdate; then root canvases fit the screen, layouts rebuild and the enabled cameras
+//      render by ascending depth (their hooks fire);
+//   8. routines waiting for the end of the frame; then screen captures are written;
 //   9. deferred destroys, then the scene load requested during the frame.
 // Per-frame calls go to components that are active, enabled and started, by execution order
 // and then creation order; objects made or destroyed during a step do not disturb the others.
