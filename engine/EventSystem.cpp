@@ -170,7 +170,7 @@ void EventSystem::Process() {
       ProcessPointer(data, pressed || fresh, released, true);
       if (released) m_pointers.erase(t.fingerId);
     }
-  } else {
+  } else if (Input::mousePresent()) {
     bool fresh = m_pointers.find(-1) == m_pointers.end();
     PointerEventData& data = m_pointers[-1];
     data.pointerId = -1;

@@ -2,12 +2,12 @@
 // The UI event system: turns this frame's pointers into UI events (step 3 of the frame).
 //
 // Pointers are the touches by finger id or, while no finger touches, the mouse (id -1, left
-// button). Each pointer is cast against the raycasters: GraphicRaycasters on canvases (the
-// graphics below the canvas that are active, enabled ray targets containing the point, not under
-// a canvas group that lets rays through), topmost first by canvas sorting order, then by
-// hierarchy (later siblings and children on top); then PhysicsRaycasters on cameras (3-D
-// colliders, nearest first). An event goes to the first object, from the topmost hit upward,
-// with a component that handles it; only components that are active, enabled and started
+// button; only when the input source has a mouse). Each pointer is cast against the raycasters:
+// GraphicRaycasters on canvases (the graphics below the canvas that are active, enabled ray targets
+// containing the point, not under a canvas group that lets rays through), topmost first by canvas
+// sorting order, then by hierarchy (later siblings and children on top); then PhysicsRaycasters on
+// cameras (3-D colliders, nearest first). An event goes to the first object, from the topmost hit
+// upward, with a component that handles it; only components that are active, enabled and started
 // receive events. Click: up over the object that took the down. A drag begins once the pointer
 // is `pixelDragThreshold` pixels from where it went down; when the drag is handled by another
 // object than the press, the press is cancelled (it gets its up and no click).

@@ -51,6 +51,10 @@ Vector3 Input::mousePosition() {
   return Current().MousePosition();
 }
 
+bool Input::mousePresent() {
+  return Current().MousePresent();
+}
+
 std::string Input::inputString() {
   return Current().InputString();
 }
@@ -99,6 +103,8 @@ void ManualInput::Release(KeyCode key) {
 }
 
 void ManualInput::Add(KeyCode key, bool down) {
+  if (key >= KeyCode::Mouse0 && key <= KeyCode::Mouse6 && m_mouseFrom < 0)
+    m_mouseFrom = Time::frameCount() + 1;
   std::vector<Change>& changes = m_changes[key];
   bool pendingState = !changes.empty() && changes.back().down;
   if (pendingState == down) return;
@@ -142,8 +148,13 @@ bool ManualInput::GetKeyUp(KeyCode key) {
   return ChangedAt(key, Time::frameCount(), false);
 }
 
+bool ManualInput::MousePresent() {
+  return m_mouseFrom >= 0 && m_mouseFrom <= Time::frameCount();
+}
+
 void ManualInput::SetMousePosition(const Vector2& position) {
   int frame = Time::frameCount() + 1;
+  if (m_mouseFrom < 0) m_mouseFrom = frame;
   if (!m_mouse.empty() && m_mouse.back().frame == frame)
     m_mouse.back().value = position;
   else

@@ -65,6 +65,8 @@ class InputSource {
   // The fingers on the screen in the current frame, in the order they touched it.
   virtual std::vector<Touch> Touches() { return {}; }
   virtual Vector3 MousePosition() { return Vector3::zero(); }
+  // Whether there is a mouse (the event system ignores it otherwise).
+  virtual bool MousePresent() { return false; }
   // The characters typed in the current frame (UTF-8; "\b" erases, "\n" submits).
   virtual std::string InputString() { return {}; }
   // The value of a named axis when the source sets one (else Input reads the keys).
@@ -85,6 +87,7 @@ class Input {
   static bool GetMouseButtonDown(int button);
   static bool GetMouseButtonUp(int button);
   static Vector3 mousePosition();
+  static bool mousePresent();
   static std::string inputString();
   static int touchCount();
   // Throws base::IndexOutOfRange for a bad index.
@@ -127,6 +130,8 @@ class ManualInput : public InputSource {
   bool GetKeyUp(KeyCode key) override;
   std::vector<Touch> Touches() override;
   Vector3 MousePosition() override;
+  // From the first mouse position or mouse button set on it.
+  bool MousePresent() override;
   std::string InputString() override;
   std::optional<float> Axis(const std::string& name) override;
 
@@ -149,6 +154,7 @@ class ManualInput : public InputSource {
 
   std::map<int, Finger> m_fingers;
   std::vector<Timed<Vector2>> m_mouse;
+  int m_mouseFrom = -1;  // the frame the mouse appears in
   std::vector<Timed<std::string>> m_typed;
   std::map<std::string, std::vector<Timed<std::optional<float>>>> m_axes;
 

@@ -73,15 +73,14 @@ std::vector<RectTransform::ChildState> RectTransform::SnapshotChildren() const {
   Transform& t = transform();
   for (int i = 0; i < t.childCount(); ++i)
     if (RectTransform* c = t.GetChild(i).gameObject().GetComponent<RectTransform>().get())
-      out.push_back({c, c->anchoredPosition()});
+      out.push_back({c, c->anchoredPosition(), c->SnapshotChildren()});
   return out;
 }
 
 void RectTransform::Restore(const std::vector<ChildState>& before) {
   for (const ChildState& s : before) {
-    std::vector<ChildState> grand = s.child->SnapshotChildren();
     s.child->SetAnchoredPosition(s.anchored);
-    s.child->Restore(grand);
+    s.child->Restore(s.children);
   }
 }
 

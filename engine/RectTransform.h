@@ -81,6 +81,7 @@ class RectTransform final : public Component {
   struct ChildState {
     RectTransform* child;
     Vector2 anchored;
+    std::vector<ChildState> children;
   };
   std::vector<ChildState> SnapshotChildren() const;
   void Restore(const std::vector<ChildState>& before);
