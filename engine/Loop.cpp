@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/Debug.h"
+#include "engine/PlatformServices.h"
 #include "engine/RemoteSettings.h"
 #include "engine/Time.h"
 #include "engine/detail/Presentation.h"
@@ -52,6 +53,7 @@ void Loop::Frame(float dt) {
   t.timeUs += t.deltaUs;
   Debug::DeliverPending();
   detail::Guard([] { RemoteSettings::Current().Poll(); });
+  PlatformServices::Poll();
 
   // 2. Starts and fixed steps.
   detail::RunPendingStarts();

@@ -3,6 +3,7 @@
 //   1. time: real time advances by the whole step, scaled time by the step capped at 1/3 s
 //      times timeScale (steps are whole microseconds); then the services are polled (log
 //      entries of other threads are delivered, remote settings finish an update);
+//      then the registered platform services are polled (PlatformServices.h);
 //   2. pending Starts, then zero or more fixed steps of 0.02 s (FixedUpdate);
 //   3. pending Starts again; then the UI event system turns pointers into UI events;
 //   4. Update;
