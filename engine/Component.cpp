@@ -27,6 +27,14 @@ void Component::SetName(std::string name) {
   gameObject().SetName(std::move(name));
 }
 
+const std::string& Component::tag() const {
+  return gameObject().tag();
+}
+
+bool Component::CompareTag(std::string_view tag) const {
+  return gameObject().CompareTag(tag);
+}
+
 bool Behaviour::enabled() const {
   return detail::Access::IsEnabled(*this);
 }

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Object.h"
@@ -31,6 +32,8 @@ class Component : public Object {
   Transform& transform() const;
   const std::string& name() const override;
   void SetName(std::string name) override;
+  const std::string& tag() const;
+  bool CompareTag(std::string_view tag) const;
 
   template <class T>
   Ref<T> GetComponent() const;
@@ -119,6 +122,10 @@ class GameObject final : public Object {
   void SetIsStatic(bool value) { m_isStatic = value; }
   int layer() const { return m_layer; }
   void SetLayer(int layer);  // 0..31; throws base::ArgumentOutOfRange otherwise
+  // The tag ("Untagged" unless set); the engine gives "MainCamera" its meaning for Camera::main.
+  const std::string& tag() const { return m_tag; }
+  void SetTag(std::string tag) { m_tag = std::move(tag); }
+  bool CompareTag(std::string_view tag) const { return m_tag == tag; }
 
   // Adds a component of type T (default-constructed). On an active object outside a builder,
   // its Awake and OnEnable run before this returns.
@@ -157,6 +164,7 @@ class GameObject final : public Object {
   bool m_destroying = false;
   bool m_isStatic = false;
   int m_layer = 0;
+  std::string m_tag = "Untagged";
   uint64_t m_seq = 0;
 };
 

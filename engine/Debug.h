@@ -13,8 +13,12 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
 #include "base/Enum.h"
 #include "base/Event.h"
+#include "engine/Color.h"
+#include "engine/Vector3.h"
 
 namespace engine {
 
@@ -66,6 +70,28 @@ class Debug {
   // one; line breaks inside are written as "\n".
   static std::string FormatLine(LogType type, const std::string& message,
                                 const std::string& stackTrace);
+
+  // Lines for the scene view, recorded (nothing is drawn). A line stays recorded through the
+  // frame it was drawn in and, with a duration, until that much scaled time has passed.
+  struct DrawnLine {
+    Vector3 start;
+    Vector3 end;
+    Color color;
+    float duration = 0.0f;
+    bool depthTest = true;
+    int frame = 0;
+    float time = 0.0f;
+  };
+  static void DrawLine(const Vector3& start, const Vector3& end,
+                       const Color& color = Color::white(), float duration = 0.0f,
+                       bool depthTest = true);
+  static void DrawRay(const Vector3& start, const Vector3& dir, const Color& color = Color::white(),
+                      float duration = 0.0f, bool depthTest = true) {
+    DrawLine(start, start + dir, color, duration, depthTest);
+  }
+  static const std::vector<DrawnLine>& drawnLines();
+  // Forgets the lines of earlier frames whose duration is over.
+  static void PruneDrawnLines();
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include "engine/PlatformServices.h"
 #include "engine/RemoteSettings.h"
 #include "engine/Time.h"
+#include "engine/detail/Presentation.h"
 #include "engine/detail/Space.h"
 #include "engine/detail/TimeState.h"
 #include "engine/detail/World.h"
@@ -65,8 +66,9 @@ void Loop::Frame(float dt) {
     t.inFixedStep = false;
   }
 
-  // 3-4. Starts of components made during the fixed steps, then Update.
+  // 3-4. Starts of components made during the fixed steps, UI events, then Update.
   detail::RunPendingStarts();
+  detail::RunUiEvents();
   RunFrameCalls(&detail::Access::CallUpdate);
 
   // 5-6. Delayed calls and routines.
@@ -74,9 +76,11 @@ void Loop::Frame(float dt) {
   detail::RunRoutines(false);
   detail::RunSpacePass(Time::deltaTime());
 
-  // 7-8. LateUpdate and the end of the frame.
+  // 7-8. LateUpdate, layouts and cameras, and the end of the frame (captures).
   RunFrameCalls(&detail::Access::CallLateUpdate);
+  detail::RunLayoutAndCameras();
   detail::RunRoutines(true);
+  detail::RunCaptures();
   ++w.eofPassesDone;
 
   // 9. Deferred destroys and the scene load.
@@ -120,6 +124,7 @@ void Loop::Reset() {
   detail::ResetScenes();
   detail::ResetApplicationState();
   detail::ResetSpace();
+  detail::ResetPresentation();
 }
 
 }  // namespace engine

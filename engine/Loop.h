@@ -6,14 +6,15 @@
 //      then the registered platform services are polled (PlatformServices.h);
 //   2. pending Starts, then zero or more fixed steps of 0.02 s (FixedUpdate, then bodies move
 //      and contacts and triggers are delivered);
-//   3. pending Starts again;
+//   3. pending Starts again; then the UI event system turns pointers into UI events;
 //   4. Update;
 //   5. due delayed calls, each at most once;
 //   6. routines waiting for a frame, scaled seconds or real seconds; then navigation agents
 //      move, animators and legacy animations step, particle systems simulate (scaled time,
 //      creation order);
-//   7. LateUpdate;
-//   8. routines waiting for the end of the frame;
+//   7. LateUpdate; then root canvases fit the screen, layouts rebuild and the enabled cameras
+//      render by ascending depth (their hooks fire);
+//   8. routines waiting for the end of the frame; then screen captures are written;
 //   9. deferred destroys, then the scene load requested during the frame.
 // Per-frame calls go to components that are active, enabled and started, by execution order
 // and then creation order; objects made or destroyed during a step do not disturb the others.

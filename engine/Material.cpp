@@ -1,5 +1,7 @@
 #include "engine/Material.h"
 
+#include "engine/RenderTexture.h"
+
 namespace engine {
 
 namespace {
@@ -21,6 +23,7 @@ Material::Material(const Material& source)
       m_colors(source.m_colors),
       m_floats(source.m_floats),
       m_vectors(source.m_vectors),
+      m_matrices(source.m_matrices),
       m_textures(source.m_textures),
       m_keywords(source.m_keywords) {
   SetName(source.name());
@@ -38,7 +41,7 @@ std::shared_ptr<Material> Material::Copy(const Material& source) {
 
 bool Material::HasProperty(std::string_view name) const {
   return m_colors.count(name) || m_floats.count(name) || m_vectors.count(name) ||
-         m_textures.count(name);
+         m_matrices.count(name) || m_textures.count(name);
 }
 
 void Material::SetColor(std::string_view name, const Color& c) {
@@ -63,6 +66,34 @@ void Material::SetVector(std::string_view name, const Vector4& v) {
 
 Vector4 Material::GetVector(std::string_view name) const {
   return ValueOr(m_vectors, name);
+}
+
+void Material::SetMatrix(std::string_view name, const Matrix4x4& m) {
+  m_matrices.insert_or_assign(std::string(name), m);
+}
+
+Matrix4x4 Material::GetMatrix(std::string_view name) const {
+  return ValueOr(m_matrices, name);
+}
+
+void Material::SetFloat(int id, float v) {
+  SetFloat(Shader::IdToName(id), v);
+}
+
+void Material::SetVector(int id, const Vector4& v) {
+  SetVector(Shader::IdToName(id), v);
+}
+
+void Material::SetColor(int id, const Color& c) {
+  SetColor(Shader::IdToName(id), c);
+}
+
+void Material::SetMatrix(int id, const Matrix4x4& m) {
+  SetMatrix(Shader::IdToName(id), m);
+}
+
+void Material::SetTexture(int id, const Ref<Texture>& texture) {
+  SetTexture(Shader::IdToName(id), texture);
 }
 
 void Material::SetTexture(std::string_view name, const Ref<Texture>& texture) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/Color.h"
+#include "engine/Matrix4x4.h"
 #include "engine/Object.h"
 #include "engine/Texture.h"
 #include "engine/Vector4.h"
@@ -55,6 +56,14 @@ class Material final : public Object {
   int GetInt(std::string_view name) const { return static_cast<int>(GetFloat(name)); }
   void SetVector(std::string_view name, const Vector4& v);
   Vector4 GetVector(std::string_view name) const;
+  void SetMatrix(std::string_view name, const Matrix4x4& m);
+  Matrix4x4 GetMatrix(std::string_view name) const;
+  // The same by property id (Shader::PropertyToID).
+  void SetFloat(int id, float v);
+  void SetVector(int id, const Vector4& v);
+  void SetColor(int id, const Color& c);
+  void SetMatrix(int id, const Matrix4x4& m);
+  void SetTexture(int id, const Ref<Texture>& texture);
   void SetTexture(std::string_view name, const Ref<Texture>& texture);
   Ref<Texture> GetTexture(std::string_view name) const;
   // Names of the properties that hold a texture slot (set, even if to none), in name order.
@@ -72,6 +81,7 @@ class Material final : public Object {
   std::map<std::string, Color, std::less<>> m_colors;
   std::map<std::string, float, std::less<>> m_floats;
   std::map<std::string, Vector4, std::less<>> m_vectors;
+  std::map<std::string, Matrix4x4, std::less<>> m_matrices;
   std::map<std::string, Ref<Texture>, std::less<>> m_textures;
   std::set<std::string, std::less<>> m_keywords;
 };

@@ -1,5 +1,7 @@
 #include "engine/Matrix4x4.h"
 
+#include <cmath>
+
 #include <glm/mat4x4.hpp>
 #include <glm/matrix.hpp>
 
@@ -83,6 +85,31 @@ Matrix4x4 Matrix4x4::Scale(const Vector3& v) {
   m.m00 = v.x;
   m.m11 = v.y;
   m.m22 = v.z;
+  m.m33 = 1.0f;
+  return m;
+}
+
+Matrix4x4 Matrix4x4::Perspective(float fov, float aspect, float zNear, float zFar) {
+  float cotangent = 1.0f / std::tan(fov * (3.14159265f / 360.0f));
+  float deltaZ = zNear - zFar;
+  Matrix4x4 m;
+  m.m00 = cotangent / aspect;
+  m.m11 = cotangent;
+  m.m22 = (zFar + zNear) / deltaZ;
+  m.m23 = 2.0f * zNear * zFar / deltaZ;
+  m.m32 = -1.0f;
+  return m;
+}
+
+Matrix4x4 Matrix4x4::Ortho(float left, float right, float bottom, float top, float zNear,
+                           float zFar) {
+  Matrix4x4 m;
+  m.m00 = 2.0f / (right - left);
+  m.m11 = 2.0f / (top - bottom);
+  m.m22 = -2.0f / (zFar - zNear);
+  m.m03 = -(right + left) / (right - left);
+  m.m13 = -(top + bottom) / (top - bottom);
+  m.m23 = -(zFar + zNear) / (zFar - zNear);
   m.m33 = 1.0f;
   return m;
 }

@@ -23,6 +23,9 @@ struct Matrix4x4 {
   static Matrix4x4 Scale(const Vector3& v);
   // Translation * rotation * scale.
   static Matrix4x4 TRS(const Vector3& pos, const Quaternion& q, const Vector3& s);
+  // OpenGL-style projections: view space looks down -z and depth maps to [-1, 1].
+  static Matrix4x4 Perspective(float fov, float aspect, float zNear, float zFar);
+  static Matrix4x4 Ortho(float left, float right, float bottom, float top, float zNear, float zFar);
   static Matrix4x4 Inverse(const Matrix4x4& m) { return m.inverse(); }
   static Matrix4x4 Transpose(const Matrix4x4& m) { return m.transpose(); }
 

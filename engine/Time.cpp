@@ -75,4 +75,14 @@ int64_t Time::realtimeMicros() {
   return detail::Clocks().realUs;
 }
 
+float Time::smoothedDeltaTime() {
+  detail::TimeState& t = detail::Clocks();
+  if (t.smoothedFrame != t.frameCount) {
+    float dt = ToSeconds(t.deltaUs);
+    t.smoothedDelta = t.smoothedFrame == 0 ? dt : t.smoothedDelta + (dt - t.smoothedDelta) * 0.2f;
+    t.smoothedFrame = t.frameCount;
+  }
+  return t.smoothedDelta;
+}
+
 }  // namespace engine

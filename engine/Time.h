@@ -16,6 +16,9 @@ class Time {
   // Scaled duration of the current frame; inside a fixed step, fixedDeltaTime.
   static float deltaTime();
   static float fixedDeltaTime();
+  // A smoothed deltaTime: the average moves a fifth of the way to each frame's step (the
+  // first frame's step starts it).
+  static float smoothedDeltaTime();
   // Scaled time of the last fixed step.
   static float fixedTime();
   // Unscaled real time since start-up, including time that passed without frames.

@@ -13,6 +13,8 @@ struct TimeState {
   int frameCount = 0;
   float timeScale = 1.0f;
   bool inFixedStep = false;
+  float smoothedDelta = 0.0f;  // exponential average of the frames' scaled steps
+  int smoothedFrame = 0;       // the frame it was last updated in
 };
 
 TimeState& Clocks();
