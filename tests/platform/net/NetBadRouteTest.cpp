@@ -229,6 +229,39 @@ class NetBadRoute : public NetFixture, public ::testing::Test {
   std::unique_ptr<UdpRelay> relay;
 };
 
+// A message sent as the route goes dark is tried again every few round trips while it stays dark,
+// so it arrives soon after the route comes back. (Were each wait twice the one before, a message
+// sent at the start of a 14 s outage on a route of 200 ms round trips would be tried 13 s in and
+// then not again until about 26 s in.)
+TEST_F(NetBadRoute, AMessageHeldBackByAnOutageArrivesSoonAfterTheRouteReturns) {
+  Impairment slow;
+  slow.latency = std::chrono::milliseconds(100);
+  ConnectThroughRelay(slow);
+  if (HasFatalFailure()) return;
+  relay->SetDropping(true);
+  ASSERT_EQ(clientPeer->Send(Bytes("through"), DeliveryMethod::ReliableOrdered),
+            SendResult::Queued);
+  const auto outageEnd = std::chrono::steady_clock::now() + std::chrono::seconds(14);
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        server->PollEvents();
+        client->PollEvents();
+        return std::chrono::steady_clock::now() >= outageEnd;
+      },
+      kLongBound));
+  EXPECT_EQ(serverEvents->Count(Kind::Receive), 0u);
+  relay->SetDropping(false);
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        server->PollEvents();
+        client->PollEvents();
+        return serverEvents->Count(Kind::Receive) == 1;
+      },
+      std::chrono::milliseconds(4000)))
+      << "the next try should come within a few round trips";
+  EXPECT_EQ(clientPeer->State(), ConnectionState::Connected);
+}
+
 // Numbered messages of every method both ways; what arrives is checked per method.
 TEST_F(NetBadRoute, ReliableMessagesArriveOnceInOrderAndTheOthersNeverGoBack) {
   Impairment bad;
