@@ -132,7 +132,7 @@ class LossyRoadTest : public GameFixture {
 
   // The battle stand-in on 5140 of one loopback address, its relay on 5140 of another (the
   // address the join event names), the account stand-in and its relay on free ports.
-  void StartStandinsBehindRelays() {
+  void StartStandinsBehindRelays(const Impairment& route) {
     auto tickets = std::make_shared<standin::Tickets>();
     standin::BattleSettings b;
     b.connectionKey = key;
@@ -165,8 +165,8 @@ class LossyRoadTest : public GameFixture {
     ASSERT_TRUE(account->Start());
     accountRelay =
         std::make_unique<UdpRelay>("127.0.0.1", account->Port(), "127.0.0.1", 0, seed + 1);
-    battleRelay->SetImpairment(BadRoute(), BadRoute());
-    accountRelay->SetImpairment(BadRoute(), BadRoute());
+    battleRelay->SetImpairment(route, route);
+    accountRelay->SetImpairment(route, route);
   }
 
   // Updates both clients and the second player until `done` holds (bounded).
@@ -237,7 +237,7 @@ class LossyRoadTest : public GameFixture {
 
 TEST_F(LossyRoadTest, TheWholeRoadOverABadNetwork) {
   SCOPED_TRACE("relay seed " + std::to_string(seed));
-  StartStandinsBehindRelays();
+  StartStandinsBehindRelays(BadRoute());
   if (HasFatalFailure()) return;
   const std::string accessToken = "access-" + MakeKey();
   std::vector<EOpRet> results;
@@ -506,8 +506,8 @@ TEST_F(LossyRoadTest, TheWholeRoadOverABadNetwork) {
   const std::string connectionToken = rc->Token.ValueOrEmpty();
   game->Disconnect();
   EXPECT_EQ(game->State(), GameState::Disconnected);
-  rawPlayer->peer->Stop();
-  rcPeer->Stop();
+  rawPlayer->peer->Disconnect();
+  rcPeer->Disconnect();
   ASSERT_TRUE(Pump([&] {
     const auto lock = battle->World().Lock();
     return battle->World().Avatars().size() == 1;
@@ -542,6 +542,77 @@ TEST_F(LossyRoadTest, TheWholeRoadOverABadNetwork) {
   EXPECT_FALSE(weakRawPeer.Alive());
   EXPECT_FALSE(weakGame.Alive());
   EXPECT_FALSE(weakRc.Alive());
+}
+
+// Both servers go silent at once (their relays drop everything): each client reports the loss
+// once the configured time-out has passed, not before, and is left disconnected with nothing
+// more to report; its peer is gone once its owner lets go.
+TEST_F(LossyRoadTest, ClientsOfSilentServersReportTheLossAfterTheTimeOut) {
+  constexpr int kTimeOutMs = 1500;
+  config->m_disconnectTimeoutMs = kTimeOutMs;
+  StartStandinsBehindRelays(Impairment{});
+  if (HasFatalFailure()) return;
+  auto rcSettings = base::New<NetSettings>();
+  rcSettings->SetServerAddress("127.0.0.1");
+  rcSettings->SetServerPort(accountRelay->Port());
+  rc = Reseption::Rc::Create(rcHolder, rcSettings);
+  rcPeer = base::New<Peer>(rc, true);
+  ASSERT_TRUE(rc->Init(rcPeer));
+  settings->SetServerAddress(base::NullableString(relayAddress));
+  game = NetGame::Create(listener, settings);
+  battlePeer = base::New<Peer>(game, false);
+  ASSERT_TRUE(game->Init(battlePeer));
+  ASSERT_TRUE(Pump([&] {
+    return rc->ConnectState() == Reseption::ERcConnectState::CONNECT &&
+           game->State() == GameState::Connected;
+  }));
+
+  battleRelay->SetDropping(true);
+  accountRelay->SetDropping(true);
+  const auto silentSince = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::duration rcLost{};
+  std::chrono::steady_clock::duration gameLost{};
+  ASSERT_TRUE(Pump([&] {
+    const auto now = std::chrono::steady_clock::now() - silentSince;
+    if (rcLost == std::chrono::steady_clock::duration{} &&
+        rc->ConnectState() == Reseption::ERcConnectState::DISCONNECT)
+      rcLost = now;
+    if (gameLost == std::chrono::steady_clock::duration{} && listener->Count("OnDisconnect"))
+      gameLost = now;
+    return rcLost.count() > 0 && gameLost.count() > 0;
+  }));
+  // A command sent just before the silence may start the clock a little early.
+  const auto least = std::chrono::milliseconds(kTimeOutMs - 200);
+  EXPECT_GE(rcLost, least);
+  EXPECT_GE(gameLost, least);
+
+  // Reported once each; later updates have nothing more to tell.
+  for (int i = 0; i < 20; ++i) {
+    rc->Update();
+    game->OnUpdate();
+  }
+  EXPECT_EQ(*rcTrace, (std::vector<std::string>{"OnConnect", "OnDisconnect:Disconnect"}));
+  EXPECT_EQ(listener->Count("OnDisconnect"), 1u);
+  EXPECT_EQ(listener->Count("OnDisconnect:Disconnect"), 1u);
+  EXPECT_EQ(game->State(), GameState::Disconnected);
+  EXPECT_TRUE(battlePeer->IsDisconnected());
+  EXPECT_TRUE(rcPeer->IsDisconnected());
+  EXPECT_FALSE(netLog->LinesWith("Result:Timeout").empty());
+
+  // The servers let go of their clients by the same time-out.
+  ASSERT_TRUE(
+      Pump([&] { return battle->ConnectedClients() == 0 && account->ConnectedClients() == 0; }));
+  base::WPtr<Peer> weakBattlePeer(battlePeer);
+  base::WPtr<Peer> weakRcPeer(rcPeer);
+  game->OnQuit();
+  game = nullptr;
+  battlePeer = nullptr;
+  Reseption::Rc::SetInstance(nullptr);
+  rc = nullptr;
+  rcPeer = nullptr;
+  EXPECT_FALSE(weakBattlePeer.Alive());
+  EXPECT_FALSE(weakRcPeer.Alive());
+  ExpectSecretsInNoLogLine({key});
 }
 
 }  // namespace
