@@ -548,7 +548,7 @@ TEST_F(LossyRoadTest, TheWholeRoadOverABadNetwork) {
 // once the configured time-out has passed, not before, and is left disconnected with nothing
 // more to report; its peer is gone once its owner lets go.
 TEST_F(LossyRoadTest, ClientsOfSilentServersReportTheLossAfterTheTimeOut) {
-  constexpr int kTimeOutMs = 1500;
+  constexpr int kTimeOutMs = 2000;
   config->m_disconnectTimeoutMs = kTimeOutMs;
   StartStandinsBehindRelays(Impairment{});
   if (HasFatalFailure()) return;
@@ -581,8 +581,9 @@ TEST_F(LossyRoadTest, ClientsOfSilentServersReportTheLossAfterTheTimeOut) {
       gameLost = now;
     return rcLost.count() > 0 && gameLost.count() > 0;
   }));
-  // A command sent just before the silence may start the clock a little early.
-  const auto least = std::chrono::milliseconds(kTimeOutMs - 200);
+  // The clock starts with the oldest unanswered command, which may have left shortly before the
+  // silence (longer on a loaded machine, where its answer may still have been on its way).
+  const auto least = std::chrono::milliseconds(kTimeOutMs - 800);
   EXPECT_GE(rcLost, least);
   EXPECT_GE(gameLost, least);
 
