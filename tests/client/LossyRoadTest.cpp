@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <set>
@@ -140,6 +141,8 @@ class LossyRoadTest : public GameFixture {
     b.tickets = tickets;
     b.data = data;
     b.dummies = 1;
+    // The road ends the match itself, however slow a loaded machine makes it.
+    b.matchSeconds = 24 * 3600;
     b.rulesObjectId = World::testing::FixtureMap::kRulesIds[0];
     battleAddress = support::BindFirstFreeLoopback([&](const std::string& address) {
       b.address = address;
@@ -167,6 +170,31 @@ class LossyRoadTest : public GameFixture {
         std::make_unique<UdpRelay>("127.0.0.1", account->Port(), "127.0.0.1", 0, seed + 1);
     battleRelay->SetImpairment(route, route);
     accountRelay->SetImpairment(route, route);
+  }
+
+  // A failed round of the soak leaves the connection's story behind.
+  void TearDown() override {
+    if (!HasFailure()) return;
+    auto tail = [](const char* name, const std::vector<std::string>& lines) {
+      std::cerr << "---- last lines of the " << name << " log\n";
+      for (size_t i = lines.size() > 60 ? lines.size() - 60 : 0; i < lines.size(); ++i)
+        std::cerr << lines[i] << "\n";
+    };
+    std::vector<std::string> net;
+    for (const auto& l : netLog->Lines()) net.push_back(l.text);
+    std::vector<std::string> standins;
+    for (const auto& l : standinLog->Lines()) standins.push_back(l.text);
+    tail("network", net);
+    tail("stand-in", standins);
+    tail("game listener's error", listener->errorLines);
+    for (const auto* relay : {battleRelay.get(), accountRelay.get()}) {
+      if (!relay) continue;
+      const auto to = relay->ToTarget();
+      const auto from = relay->FromTarget();
+      std::cerr << (relay == battleRelay.get() ? "battle" : "account") << " relay: to "
+                << to.received << " in, " << to.dropped << " dropped; from " << from.received
+                << " in, " << from.dropped << " dropped\n";
+    }
   }
 
   // Updates both clients and the second player until `done` holds (bounded).
