@@ -32,7 +32,6 @@
 #include "protocol/NetKey.h"
 #include "protocol/OperationData.h"
 #include "protocol/events/Events.h"
-#include "staticdb/StaticDb.h"
 #include "tests/client/BattleTestSupport.h"
 #include "tests/support/Loopback.h"
 #include "tools/standin/AccountStandin.h"
@@ -369,7 +368,6 @@ TEST_F(LossyRoadTest, TheWholeRoadOverABadNetwork) {
   ASSERT_TRUE(Pump([&] { return other->Name() == base::NullableString("Second"); }));
 
   // ---- The match: both move, we shoot at the other ----
-  const auto& db = StaticDb::Instance();
   base::Ptr<Weapon::BaseWeapon> gun;
   int32_t gunSlot = -1;
   for (const auto& [slotId, w] : weapons) {
@@ -381,7 +379,6 @@ TEST_F(LossyRoadTest, TheWholeRoadOverABadNetwork) {
     }
   }
   ASSERT_NE(gun, nullptr) << "the kit has a weapon with a magazine";
-  (void)db;
   int answered = 0;
   gun->onAttackSuccess.Add([&] { ++answered; });
   auto hitOther = [&] {
