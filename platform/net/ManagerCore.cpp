@@ -7,6 +7,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -324,6 +325,7 @@ void ManagerCore::Run(const std::string& bindAddress, int port, std::promise<boo
   while (!m_stopRequested) {
     RunCommands();
     ServiceHost();
+    BoundResendWaits();
     CheckDeadlines();
     UpdateStats();
     AddSentBytes();
@@ -612,6 +614,26 @@ void ManagerCore::CheckDeadlines() {
                                                 " sent no connection request in time");
       Transition(*peer, {ConnectionState::Incoming, ConnectionState::ShutdownRequested},
                  ConnectionState::Disconnected);
+    }
+  }
+}
+
+// ENet doubles the wait before a reliable command is resent after each loss, without bound: with
+// a quarter of the datagrams lost, one command in a few hundred then waits half a minute or more
+// (longer than the disconnect time-out), holding back its whole channel on a connection that is
+// otherwise alive. Each wait is bounded to a few round trips instead; the time-out still ends a
+// connection that acknowledges nothing.
+void ManagerCore::BoundResendWaits() {
+  constexpr enet_uint32 kLeastBoundMs = 1000;
+  for (size_t i = 0; i < m_host->peerCount; ++i) {
+    ENetPeer& native = m_host->peers[i];
+    if (native.state == ENET_PEER_STATE_DISCONNECTED) continue;
+    const enet_uint32 bound = std::max<enet_uint32>(
+        kLeastBoundMs, 2 * (native.roundTripTime + 4 * native.roundTripTimeVariance));
+    for (ENetListIterator it = enet_list_begin(&native.sentReliableCommands);
+         it != enet_list_end(&native.sentReliableCommands); it = enet_list_next(it)) {
+      auto* command = reinterpret_cast<ENetOutgoingCommand*>(it);
+      if (command->roundTripTimeout > bound) command->roundTripTimeout = bound;
     }
   }
 }

@@ -117,6 +117,7 @@ class ManagerCore : public std::enable_shared_from_this<ManagerCore> {
   void OnDisconnect(ENetPeer* native, uint32_t data);
   void AdmitOutgoing(Link& link);
   void CheckDeadlines();
+  void BoundResendWaits();
   void UpdateStats();
   void WaitForWork();
   void Shutdown();

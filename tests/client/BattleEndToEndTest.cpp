@@ -37,47 +37,6 @@ using MMO::Common::EOpRet;
 using MMO::Common::EType;
 using MMO::Network::StatusCode;
 
-// A second player that talks to the battle stand-in with bare request frames.
-class RawPlayer : public MMO::Network::IClietNetworkListener {
- public:
-  struct Answer {
-    EType code{};
-    int32_t id = 0;
-    std::vector<uint8_t> body;
-  };
-
-  void SetDisconnected(StatusCode) override {}
-  void OnEvent(const MMO::Network::Packets::EventData&) override {}
-  void OnOperationResponse(const MMO::Network::Packets::OperationResponse& r) override {
-    Answer a;
-    a.code = r.OperationCode();
-    a.id = r.UniqId();
-    const auto bytes = MMO::Network::BytesOf(r.Parameters());
-    if (bytes.size() >= static_cast<size_t>(r.DataOffset()))
-      a.body.assign(bytes.begin() + r.DataOffset(), bytes.end());
-    answers.push_back(std::move(a));
-  }
-  void OnStatusChanged(StatusCode s) override { connected = s == StatusCode::Connect; }
-
-  // Sends the request with the next id and returns the id.
-  int32_t Send(EType code, const MMO::Common::OperationData& request, bool reliable = true) {
-    auto body = base::New<std::vector<uint8_t>>(request.To());
-    peer->RequestOperation(MMO::Network::Packets::OperationRequest(code, ++nextId, body, 0),
-                           reliable);
-    return nextId;
-  }
-  const Answer* AnswerOf(int32_t id) const {
-    for (const auto& a : answers)
-      if (a.id == id) return &a;
-    return nullptr;
-  }
-
-  base::Ptr<MMO::Network::ServerPeer> peer;
-  std::vector<Answer> answers;
-  bool connected = false;
-  int32_t nextId = 0;
-};
-
 class BattleEndToEndTest : public GameFixture {
  protected:
   BattleEndToEndTest() {

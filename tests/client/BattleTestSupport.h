@@ -20,6 +20,8 @@
 #include "client/Rc.h"
 #include "protocol/EventDataReader.h"
 #include "protocol/NetCore.h"
+#include "protocol/OperationData.h"
+#include "protocol/ServerPeer.h"
 #include "protocol/testing/CapturingLogger.h"
 #include "protocol/testing/ScriptedServer.h"
 #include "staticdb/Records.h"
@@ -129,6 +131,50 @@ class BattleFixture : public GameFixture {
   base::Ptr<RecordingHolder> rcHolder = base::New<RecordingHolder>(rcTrace);
   base::Ptr<Reseption::Rc> rc;
   std::string token = "tok" + MakeKey();
+};
+
+// A second player that talks to the battle stand-in with bare request frames.
+class RawPlayer : public MMO::Network::IClietNetworkListener {
+ public:
+  using EType = MMO::Common::EType;
+  using StatusCode = MMO::Network::StatusCode;
+
+  struct Answer {
+    EType code{};
+    int32_t id = 0;
+    std::vector<uint8_t> body;
+  };
+
+  void SetDisconnected(StatusCode) override {}
+  void OnEvent(const MMO::Network::Packets::EventData&) override {}
+  void OnOperationResponse(const MMO::Network::Packets::OperationResponse& r) override {
+    Answer a;
+    a.code = r.OperationCode();
+    a.id = r.UniqId();
+    const auto bytes = MMO::Network::BytesOf(r.Parameters());
+    if (bytes.size() >= static_cast<size_t>(r.DataOffset()))
+      a.body.assign(bytes.begin() + r.DataOffset(), bytes.end());
+    answers.push_back(std::move(a));
+  }
+  void OnStatusChanged(StatusCode s) override { connected = s == StatusCode::Connect; }
+
+  // Sends the request with the next id and returns the id.
+  int32_t Send(EType code, const MMO::Common::OperationData& request, bool reliable = true) {
+    auto body = base::New<std::vector<uint8_t>>(request.To());
+    peer->RequestOperation(MMO::Network::Packets::OperationRequest(code, ++nextId, body, 0),
+                           reliable);
+    return nextId;
+  }
+  const Answer* AnswerOf(int32_t id) const {
+    for (const auto& a : answers)
+      if (a.id == id) return &a;
+    return nullptr;
+  }
+
+  base::Ptr<MMO::Network::ServerPeer> peer;
+  std::vector<Answer> answers;
+  bool connected = false;
+  int32_t nextId = 0;
 };
 
 // An equipment slot with a weapon, its ammunition and upgrade levels all 0.
