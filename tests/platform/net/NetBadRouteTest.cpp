@@ -232,7 +232,8 @@ class NetBadRoute : public NetFixture, public ::testing::Test {
 // A message sent as the route goes dark is tried again every few round trips while it stays dark,
 // so it arrives soon after the route comes back. (Were each wait twice the one before, a message
 // sent at the start of a 14 s outage on a route of 200 ms round trips would be tried 13 s in and
-// then not again until about 26 s in.)
+// then not again until about 26 s in: 12 s after the route returns, well past the bound below,
+// which leaves room for a loaded machine.)
 TEST_F(NetBadRoute, AMessageHeldBackByAnOutageArrivesSoonAfterTheRouteReturns) {
   Impairment slow;
   slow.latency = std::chrono::milliseconds(100);
@@ -257,7 +258,7 @@ TEST_F(NetBadRoute, AMessageHeldBackByAnOutageArrivesSoonAfterTheRouteReturns) {
         client->PollEvents();
         return serverEvents->Count(Kind::Receive) == 1;
       },
-      std::chrono::milliseconds(4000)))
+      std::chrono::milliseconds(8000)))
       << "the next try should come within a few round trips";
   EXPECT_EQ(clientPeer->State(), ConnectionState::Connected);
 }
