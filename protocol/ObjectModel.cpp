@@ -642,7 +642,14 @@ void WriteList(const TeskMemberInfo& n, const void* p, WriteCtx& c) {
         continue;
       }
       c.w.WriteByte(0);
-      WriteMembers(*e.object, target, c);
+      if (e.object->allScalar) {
+        const detail::Step* steps = e.object->steps.data();
+        uint8_t* start = c.w.Reserve(steps[0].runBytes);
+        c.w.Commit(static_cast<size_t>(
+            PutScalars(steps, steps[0].run, static_cast<const char*>(target), start) - start));
+      } else {
+        WriteMembers(*e.object, target, c);
+      }
     }
     return;
   }
@@ -1137,7 +1144,30 @@ void ReadList(const TeskMemberInfo& n, void* p, ReadCtx& c) {
   ReadDepth guard(c.depth);
   ops.resize(p, count);
   char* base = static_cast<char*>(ops.at(p, 0));
-  for (size_t i = 0; i < count; ++i) ReadElement(*n.element, base + i * n.stride, c);
+  const TeskMemberInfo& e = *n.element;
+  if (e.op == Op::Ptr && e.object && e.object->canCreate) {
+    // References to records of one type, the common list of objects: read as ReadPtr does.
+    const base::PtrOps& eops = *e.Type->ptrOps;
+    const TeskTypeInfo& t = *e.object;
+    const detail::Step* steps = t.steps.data();
+    for (size_t i = 0; i < count; ++i) {
+      void* slot = base + i * n.stride;
+      if (c.r.ReadByte() != 0) {
+        eops.reset(slot);
+        continue;
+      }
+      char* target = static_cast<char*>(eops.makeTarget(slot));
+      if (t.allScalar) {
+        size_t read = 0;
+        c.r.Advance(GetScalars(steps, steps[0].run, steps[0].runBytes, target, c.r.Current(),
+                               c.r.Limit(), read));
+      } else {
+        ReadMembers(t, target, c);
+      }
+    }
+    return;
+  }
+  for (size_t i = 0; i < count; ++i) ReadElement(e, base + i * n.stride, c);
 }
 
 [[noreturn]] void AbsentKey() {
