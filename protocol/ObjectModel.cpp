@@ -540,6 +540,13 @@ void WriteMembers(const TeskTypeInfo& t, const void* object, WriteCtx& c) {
   const size_t count = t.steps.size();
   for (size_t i = 0; i < count;) {
     const detail::Step& s = steps[i];
+    if (s.run == 1 && (s.op == Op::Int32 || s.op == Op::Enum32)) {
+      int32_t v;
+      std::memcpy(&v, obj + s.offset, sizeof v);
+      P::WriteIntZigzag(w, v);
+      ++i;
+      continue;
+    }
     if (s.run > 0) {
       // Consecutive numbers and flags through one reservation and a local cursor.
       uint8_t* start = w.Reserve(s.runBytes);
@@ -753,6 +760,11 @@ void WritePtr(const TeskMemberInfo& n, const void* p, WriteCtx& c) {
     WriteBody(*n.element, target, c);
   } else if (n.targetPolymorphic) {
     WriteObject(*n.object, target, ops.targetType(p), c);
+  } else if (n.object->allScalar) {
+    const detail::Step* steps = n.object->steps.data();
+    uint8_t* start = c.w.Reserve(steps[0].runBytes);
+    c.w.Commit(static_cast<size_t>(
+        PutScalars(steps, steps[0].run, static_cast<const char*>(target), start) - start));
   } else {
     WriteMembers(*n.object, target, c);
   }
