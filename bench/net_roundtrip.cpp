@@ -187,8 +187,8 @@ class BenchPeer : public MMO::Network::ServerPeer {
 
 void BenchClient::OnOperationResponse(const MMO::Network::Packets::OperationResponse& response) {
   peer->OpManager().OnOperationResponsed(response.OperationCode(), response.UniqId(),
-                                         MMO::Network::BytesOf(response.Parameters()),
-                                         response.DataOffset(), response.ReturnCode());
+                                         response.Bytes(), response.DataOffset(),
+                                         response.ReturnCode());
 }
 
 void BM_ServerPeer(benchmark::State& state) {

@@ -912,9 +912,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    // The fastest run when the runs are repeated, else the single run.
+    // The median run when the runs are repeated, else the single run.
     for (const Run& r : runs) {
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "min") continue;
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
       m_times[r.run_name.function_name] = r.GetAdjustedRealTime();
     }
   }
@@ -922,7 +922,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     std::printf(
         "\nserializer time / hand-written time, and msgpack time / serializer time (run with "
-        "--benchmark_repetitions=N to compare the fastest of N runs):\n");
+        "--benchmark_repetitions=N to compare the medians of N runs):\n");
     for (const char* dir : {"Encode", "Decode"}) {
       for (const char* rec : {"Login", "Props", "Items"}) {
         auto t = [&](const char* codec) {

@@ -98,8 +98,7 @@ void Connected::OnDeactivate() {
 
 bool Connected::OnEventReceive(const MMO::Network::Packets::EventData& e) {
   const auto code = static_cast<EDataType>(e.Code());
-  auto handler =
-      EventDataReader::ReadData(*this, code, MMO::Network::BytesOf(e.Parameters()), e.DataOffset());
+  auto handler = EventDataReader::ReadData(*this, code, e.Bytes(), e.DataOffset());
   if (!handler) {
     Game()->LogError(EventDataReader::InvalidEventText(EventDataReader::kBattlePrefix, code));
     return false;
@@ -109,8 +108,7 @@ bool Connected::OnEventReceive(const MMO::Network::Packets::EventData& e) {
 }
 
 bool Connected::OnOperationResponse(const MMO::Network::Packets::OperationResponse& r) {
-  return Game()->OpManager().OnOperationResponsed(r.OperationCode(), r.UniqId(),
-                                                  MMO::Network::BytesOf(r.Parameters()),
+  return Game()->OpManager().OnOperationResponsed(r.OperationCode(), r.UniqId(), r.Bytes(),
                                                   r.DataOffset(), r.ReturnCode());
 }
 

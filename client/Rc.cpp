@@ -60,7 +60,7 @@ void Rc::SetDisconnected(StatusCode) {}
 void Rc::OnEvent(const MMO::Network::Packets::EventData& eventData) {
   const auto code = static_cast<EDataType>(eventData.Code());
   base::Ptr<MMO::Common::IEventHandler> handler = MMO::Common::EventDataReader::ReadData(
-      *this, code, MMO::Network::BytesOf(eventData.Parameters()), eventData.DataOffset());
+      *this, code, eventData.Bytes(), eventData.DataOffset());
   if (!handler) {
     engine::Debug::LogError(MMO::Common::EventDataReader::InvalidEventText(
         MMO::Common::EventDataReader::kAccountPrefix, code));
@@ -73,8 +73,8 @@ void Rc::OnOperationResponse(const MMO::Network::Packets::OperationResponse& res
   base::Ptr<Peer> peer = m_peer;
   if (!peer) return;
   peer->OpManager().OnOperationResponsed(response.OperationCode(), response.UniqId(),
-                                         MMO::Network::BytesOf(response.Parameters()),
-                                         response.DataOffset(), response.ReturnCode());
+                                         response.Bytes(), response.DataOffset(),
+                                         response.ReturnCode());
 }
 
 void Rc::OnStatusChanged(StatusCode statusCode) {

@@ -37,6 +37,42 @@ inline std::span<const uint8_t> BytesOf(const ByteArray& data) {
   return std::span<const uint8_t>(data->data(), data->size());
 }
 
+// The bytes of a message: an array of its own, or received bytes read where they lie and copied
+// into an array only when one is asked for.
+class ReceivedBytes {
+ public:
+  ReceivedBytes() = default;
+  explicit ReceivedBytes(ByteArray data) : m_array(std::move(data)) {}
+
+  const ByteArray& Array() const {
+    if (m_viewed && !m_array)
+      m_array = base::New<std::vector<uint8_t>>(m_view.begin(), m_view.end());
+    return m_array;
+  }
+  std::span<const uint8_t> Bytes() const { return m_viewed ? m_view : BytesOf(m_array); }
+  void Set(ByteArray data) {
+    m_array = std::move(data);
+    m_view = {};
+    m_viewed = false;
+  }
+  void View(std::span<const uint8_t> bytes) {
+    m_array.reset();
+    m_view = bytes;
+    m_viewed = true;
+  }
+  void EndView() {
+    m_view = {};
+    m_viewed = false;
+  }
+  // A copy never refers to received bytes: it gets (and shares) the array.
+  void Assign(const ReceivedBytes& other) { Set(other.Array()); }
+
+ private:
+  mutable ByteArray m_array;
+  std::span<const uint8_t> m_view;
+  bool m_viewed = false;
+};
+
 }  // namespace MMO::Network
 
 namespace MMO::Network::Packets {
@@ -79,12 +115,27 @@ class OperationResponse {
         m_uniqId(request.UniqId()),
         m_dataOffset(offset) {}
 
+  OperationResponse(const OperationResponse& other) { *this = other; }
+  OperationResponse& operator=(const OperationResponse& other) {
+    m_operationCode = other.m_operationCode;
+    m_returnCode = other.m_returnCode;
+    m_parameters.Assign(other.m_parameters);
+    m_uniqId = other.m_uniqId;
+    m_dataOffset = other.m_dataOffset;
+    return *this;
+  }
+
   Common::EType OperationCode() const { return m_operationCode; }
   void SetOperationCode(Common::EType code) { m_operationCode = code; }
   Common::ReturnCode ReturnCode() const { return m_returnCode; }
   void SetReturnCode(Common::ReturnCode code) { m_returnCode = code; }
-  const ByteArray& Parameters() const { return m_parameters; }
-  void SetParameters(ByteArray data) { m_parameters = std::move(data); }
+  // The whole message; for a received one, a copy of the bytes made on the first call.
+  const ByteArray& Parameters() const { return m_parameters.Array(); }
+  void SetParameters(ByteArray data) { m_parameters.Set(std::move(data)); }
+  // The bytes where they lie: for a received response, the transport's message.
+  std::span<const uint8_t> Bytes() const { return m_parameters.Bytes(); }
+  // Refers to received bytes, which must outlive every use of this response but Parameters().
+  void SetReceived(std::span<const uint8_t> bytes) { m_parameters.View(bytes); }
   int32_t UniqId() const { return m_uniqId; }
   void SetUniqId(int32_t id) { m_uniqId = id; }
   int32_t DataOffset() const { return m_dataOffset; }
@@ -93,7 +144,7 @@ class OperationResponse {
  private:
   Common::EType m_operationCode{};
   Common::ReturnCode m_returnCode = Common::ReturnCode::Ok;
-  ByteArray m_parameters;
+  ReceivedBytes m_parameters;
   int32_t m_uniqId = 0;
   int32_t m_dataOffset = 0;
 };
@@ -108,19 +159,38 @@ class EventData {
   // The record's event code and its encoding, offset 0.
   explicit EventData(const Common::Data& record);
 
-  void Init(uint8_t code, ByteArray data, int32_t offset) {
-    m_code = code;
-    m_params = std::move(data);
-    m_dataOffset = offset;
+  EventData(const EventData& other) { *this = other; }
+  EventData& operator=(const EventData& other) {
+    m_code = other.m_code;
+    m_params.Assign(other.m_params);
+    m_dataOffset = other.m_dataOffset;
+    return *this;
   }
 
+  void Init(uint8_t code, ByteArray data, int32_t offset) {
+    m_code = code;
+    m_params.Set(std::move(data));
+    m_dataOffset = offset;
+  }
+  // The same with received bytes, which must outlive every use of the event but Parameters().
+  void InitReceived(uint8_t code, std::span<const uint8_t> bytes, int32_t offset) {
+    m_code = code;
+    m_params.View(bytes);
+    m_dataOffset = offset;
+  }
+  // Forgets received bytes that are about to go (a copy already made by Parameters() stays).
+  void EndReceived() { m_params.EndView(); }
+
   uint8_t Code() const { return m_code; }
-  const ByteArray& Parameters() const { return m_params; }
+  // The whole message; for a received event, a copy of the bytes made on the first call.
+  const ByteArray& Parameters() const { return m_params.Array(); }
+  // The bytes where they lie: for a received event, the transport's message.
+  std::span<const uint8_t> Bytes() const { return m_params.Bytes(); }
   int32_t DataOffset() const { return m_dataOffset; }
 
  private:
   uint8_t m_code = 0;
-  ByteArray m_params;
+  ReceivedBytes m_params;
   int32_t m_dataOffset = 0;
 };
 

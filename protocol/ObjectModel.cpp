@@ -540,6 +540,13 @@ void WriteMembers(const TeskTypeInfo& t, const void* object, WriteCtx& c) {
   const size_t count = t.steps.size();
   for (size_t i = 0; i < count;) {
     const detail::Step& s = steps[i];
+    if (s.run == 1 && (s.op == Op::Int32 || s.op == Op::Enum32)) {
+      int32_t v;
+      std::memcpy(&v, obj + s.offset, sizeof v);
+      P::WriteIntZigzag(w, v);
+      ++i;
+      continue;
+    }
     if (s.run > 0) {
       // Consecutive numbers and flags through one reservation and a local cursor.
       uint8_t* start = w.Reserve(s.runBytes);
@@ -551,6 +558,9 @@ void WriteMembers(const TeskTypeInfo& t, const void* object, WriteCtx& c) {
     switch (s.op) {
       case Op::NullableString:
         TeskSerializer::WriteString(w, *reinterpret_cast<const base::NullableString*>(p));
+        break;
+      case Op::DateTime:
+        TeskSerializer::WriteDateTime(w, *reinterpret_cast<const base::DateTime*>(p));
         break;
       case Op::Ptr:
         WritePtr(*s.info, p, c);
@@ -581,9 +591,11 @@ struct MapWriteCtx {
 };
 
 // A list element, map key or map value: the common kinds inline, the rest through WriteValue.
+// `Known`, when not Indirect, is the element's op known ahead, which drops the dispatch.
+template <Op Known = Op::Indirect>
 inline void WriteElement(const TeskMemberInfo& n, const void* p, WriteCtx& c) {
   ByteWriter& w = c.w;
-  switch (n.op) {
+  switch (Known == Op::Indirect ? n.op : Known) {
     case Op::Int32:
     case Op::Enum32: {
       int32_t v;
@@ -637,11 +649,66 @@ void WriteList(const TeskMemberInfo& n, const void* p, WriteCtx& c) {
         continue;
       }
       c.w.WriteByte(0);
-      WriteMembers(*e.object, target, c);
+      if (e.object->allScalar) {
+        const detail::Step* steps = e.object->steps.data();
+        uint8_t* start = c.w.Reserve(steps[0].runBytes);
+        c.w.Commit(static_cast<size_t>(
+            PutScalars(steps, steps[0].run, static_cast<const char*>(target), start) - start));
+      } else {
+        WriteMembers(*e.object, target, c);
+      }
     }
     return;
   }
   for (size_t i = 0; i < count; ++i) WriteElement(e, base + i * n.stride, c);
+}
+
+// Writes one map entry whose key and value ops are known ahead (Indirect: looked up).
+template <Op K, Op V>
+void WriteEntry(void* x, const void* key, const void* value) {
+  auto* m = static_cast<MapWriteCtx*>(x);
+  WriteElement<K>(*m->key, key, *m->c);
+  WriteElement<V>(*m->value, value, *m->c);
+}
+
+using EntryWriter = void (*)(void*, const void*, const void*);
+
+template <Op K>
+EntryWriter EntryWriterFor(Op value) {
+  switch (value) {
+    case Op::Int32:
+    case Op::Enum32:
+      return &WriteEntry<K, Op::Int32>;
+    case Op::Int8:
+    case Op::UInt8:
+      return &WriteEntry<K, Op::UInt8>;
+    case Op::Bool:
+      return &WriteEntry<K, Op::Bool>;
+    case Op::Float:
+      return &WriteEntry<K, Op::Float>;
+    case Op::NullableString:
+      return &WriteEntry<K, Op::NullableString>;
+    case Op::Ptr:
+      return &WriteEntry<K, Op::Ptr>;
+    default:
+      return &WriteEntry<K, Op::Indirect>;
+  }
+}
+
+// The entry writer for the common key and value kinds.
+EntryWriter EntryWriterFor(Op key, Op value) {
+  switch (key) {
+    case Op::NullableString:
+      return EntryWriterFor<Op::NullableString>(value);
+    case Op::Int32:
+    case Op::Enum32:
+      return EntryWriterFor<Op::Int32>(value);
+    case Op::Int8:
+    case Op::UInt8:
+      return EntryWriterFor<Op::UInt8>(value);
+    default:
+      return EntryWriterFor<Op::Indirect>(value);
+  }
 }
 
 void WriteMap(const TeskMemberInfo& n, const void* p, WriteCtx& c) {
@@ -651,11 +718,7 @@ void WriteMap(const TeskMemberInfo& n, const void* p, WriteCtx& c) {
   if (count == 0) return;
   DepthGuard guard(c.depth);
   MapWriteCtx ctx{n.element, n.value, &c};
-  ops.forEach(p, &ctx, [](void* x, const void* key, const void* value) {
-    auto* m = static_cast<MapWriteCtx*>(x);
-    WriteElement(*m->key, key, *m->c);
-    WriteElement(*m->value, value, *m->c);
-  });
+  ops.forEach(p, &ctx, EntryWriterFor(n.element->op, n.value->op));
 }
 
 void WriteOptional(const TeskMemberInfo& n, const void* p, WriteCtx& c) {
@@ -697,6 +760,11 @@ void WritePtr(const TeskMemberInfo& n, const void* p, WriteCtx& c) {
     WriteBody(*n.element, target, c);
   } else if (n.targetPolymorphic) {
     WriteObject(*n.object, target, ops.targetType(p), c);
+  } else if (n.object->allScalar) {
+    const detail::Step* steps = n.object->steps.data();
+    uint8_t* start = c.w.Reserve(steps[0].runBytes);
+    c.w.Commit(static_cast<size_t>(
+        PutScalars(steps, steps[0].run, static_cast<const char*>(target), start) - start));
   } else {
     WriteMembers(*n.object, target, c);
   }
@@ -878,26 +946,51 @@ void ReadIndirect(const TeskMemberInfo& m, void* obj, ReadCtx& c) {
   m.Info->write(obj, tmp.get());
 }
 
+// A 32-bit varint read with no end checks, where the caller knows that 5 bytes remain; an
+// overlong one is read again by the checked reader, which fails as it does.
+inline const uint8_t* GetUIntSteppedInRoom(const uint8_t* p, const uint8_t* end, uint32_t& v) {
+  uint32_t b = p[0];
+  if (b < 0x80) {
+    v = b;
+    return p + 1;
+  }
+  uint32_t r = b & 0x7Fu;
+  for (int i = 1; i < 5; ++i) {
+    b = p[i];
+    r |= (b & 0x7Fu) << (7 * i);
+    if (b < 0x80) {
+      v = r;
+      return p + i + 1;
+    }
+  }
+  return P::GetUIntStepped(p, end, v);
+}
+
 // Reads up to `count` fixed-size members of `steps` from [cur, end), stopping at the end of the
-// input before a member; returns the position after the last one read.
-const uint8_t* GetScalars(const detail::Step* steps, size_t count, char* obj, const uint8_t* cur,
-                          const uint8_t* end, size_t& read) {
+// input before a member; returns the position after the last one read. `InRoom`: the input
+// holds the most bytes the members can take, so no member meets the end.
+template <bool InRoom>
+const uint8_t* GetScalarsFrom(const detail::Step* steps, size_t count, char* obj,
+                              const uint8_t* cur, const uint8_t* end, size_t& read) {
   size_t k = 0;
-  for (; k < count && cur < end; ++k) {
+  for (; k < count && (InRoom || cur < end); ++k) {
     const detail::Step& s = steps[k];
     char* p = obj + s.offset;
     switch (s.op) {
       case Op::Int32:
       case Op::Enum32: {
         uint32_t u;
-        cur = P::GetUIntStepped(cur, end, u);
+        cur = InRoom ? GetUIntSteppedInRoom(cur, end, u) : P::GetUIntStepped(cur, end, u);
         int32_t v = P::Unzigzag32(u);
         std::memcpy(p, &v, sizeof v);
         break;
       }
-      case Op::UInt32:
-        cur = P::GetUIntStepped(cur, end, *reinterpret_cast<uint32_t*>(p));
+      case Op::UInt32: {
+        uint32_t u;
+        cur = InRoom ? GetUIntSteppedInRoom(cur, end, u) : P::GetUIntStepped(cur, end, u);
+        std::memcpy(p, &u, sizeof u);
         break;
+      }
       case Op::Int64: {
         uint64_t u;
         cur = P::GetUIntStepped(cur, end, u);
@@ -950,13 +1043,22 @@ const uint8_t* GetScalars(const detail::Step* steps, size_t count, char* obj, co
   return cur;
 }
 
+// `count` members from the first of a run, whose most bytes are `runBytes`.
+inline const uint8_t* GetScalars(const detail::Step* steps, size_t count, size_t runBytes,
+                                 char* obj, const uint8_t* cur, const uint8_t* end, size_t& read) {
+  if (static_cast<size_t>(end - cur) >= runBytes)
+    return GetScalarsFrom<true>(steps, count, obj, cur, end, read);
+  return GetScalarsFrom<false>(steps, count, obj, cur, end, read);
+}
+
 void ReadMembers(const TeskTypeInfo& t, void* object, ReadCtx& c) {
   ByteReader& r = c.r;
   char* obj = static_cast<char*>(object);
   const detail::Step* steps = t.steps.data();
   if (t.allScalar) {
     size_t read = 0;
-    r.Advance(GetScalars(steps, steps[0].run, obj, r.Current(), r.Limit(), read));
+    r.Advance(
+        GetScalars(steps, steps[0].run, steps[0].runBytes, obj, r.Current(), r.Limit(), read));
     return;
   }
   ReadDepth guard(c.depth);
@@ -967,7 +1069,7 @@ void ReadMembers(const TeskTypeInfo& t, void* object, ReadCtx& c) {
     if (s.run > 0) {
       // Consecutive numbers and flags through a local cursor.
       size_t read = 0;
-      r.Advance(GetScalars(&s, s.run, obj, r.Current(), r.Limit(), read));
+      r.Advance(GetScalars(&s, s.run, s.runBytes, obj, r.Current(), r.Limit(), read));
       i += read;
       continue;
     }
@@ -975,6 +1077,9 @@ void ReadMembers(const TeskTypeInfo& t, void* object, ReadCtx& c) {
     switch (s.op) {
       case Op::NullableString:
         *reinterpret_cast<base::NullableString*>(p) = TeskSerializer::ReadString(r);
+        break;
+      case Op::DateTime:
+        *reinterpret_cast<base::DateTime*>(p) = TeskSerializer::ReadDateTime(r);
         break;
       case Op::Ptr:
         ReadPtr(*s.info, p, c);
@@ -1051,7 +1156,30 @@ void ReadList(const TeskMemberInfo& n, void* p, ReadCtx& c) {
   ReadDepth guard(c.depth);
   ops.resize(p, count);
   char* base = static_cast<char*>(ops.at(p, 0));
-  for (size_t i = 0; i < count; ++i) ReadElement(*n.element, base + i * n.stride, c);
+  const TeskMemberInfo& e = *n.element;
+  if (e.op == Op::Ptr && e.object && e.object->canCreate) {
+    // References to records of one type, the common list of objects: read as ReadPtr does.
+    const base::PtrOps& eops = *e.Type->ptrOps;
+    const TeskTypeInfo& t = *e.object;
+    const detail::Step* steps = t.steps.data();
+    for (size_t i = 0; i < count; ++i) {
+      void* slot = base + i * n.stride;
+      if (c.r.ReadByte() != 0) {
+        eops.reset(slot);
+        continue;
+      }
+      char* target = static_cast<char*>(eops.makeTarget(slot));
+      if (t.allScalar) {
+        size_t read = 0;
+        c.r.Advance(GetScalars(steps, steps[0].run, steps[0].runBytes, target, c.r.Current(),
+                               c.r.Limit(), read));
+      } else {
+        ReadMembers(t, target, c);
+      }
+    }
+    return;
+  }
+  for (size_t i = 0; i < count; ++i) ReadElement(e, base + i * n.stride, c);
 }
 
 [[noreturn]] void AbsentKey() {

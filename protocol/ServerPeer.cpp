@@ -162,7 +162,12 @@ void ServerPeer::ReadMessage(std::span<const uint8_t> data) {
   const uint8_t kind = reader.ReadByte();
   if (kind == Packets::kEventKind) {
     const uint8_t code = reader.ReadByte();
-    m_eventData->Init(code, Received(data), static_cast<int32_t>(reader.Position()));
+    // Read where it lies: the bytes are valid for the listener call only.
+    m_eventData->InitReceived(code, data, static_cast<int32_t>(reader.Position()));
+    struct End {
+      Packets::EventData& event;
+      ~End() { event.EndReceived(); }
+    } end{*m_eventData};
     if (const auto listener = Listener()) listener->OnEvent(*m_eventData);
     return;
   }
@@ -175,18 +180,10 @@ void ServerPeer::ReadMessage(std::span<const uint8_t> data) {
   response.SetReturnCode(returnCode);
   response.SetUniqId(id);
   if (returnCode == Common::ReturnCode::Ok) {
-    response.SetParameters(Received(data));
+    response.SetReceived(data);
     response.SetDataOffset(static_cast<int32_t>(reader.Position()));
   }
   if (const auto listener = Listener()) listener->OnOperationResponse(response);
-}
-
-ByteArray ServerPeer::Received(std::span<const uint8_t> data) {
-  long holders = m_receiveBuffer.shared().use_count();
-  if (holders > 0 && m_eventData->Parameters().get() == m_receiveBuffer.get()) --holders;
-  if (holders != 1) m_receiveBuffer = base::New<std::vector<uint8_t>>();
-  m_receiveBuffer->assign(data.begin(), data.end());
-  return m_receiveBuffer;
 }
 
 }  // namespace MMO::Network

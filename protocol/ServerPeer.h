@@ -27,9 +27,10 @@ class IClietNetworkListener {
   // The connection is gone.
   virtual void SetDisconnected(StatusCode code) = 0;
   // An event arrived. The object is the peer's own and is refilled for the next event; its
-  // bytes are valid only during the call.
+  // Bytes() are the received message, valid only during the call (Parameters() is a copy that
+  // may be kept).
   virtual void OnEvent(const Packets::EventData& eventData) = 0;
-  // A response arrived; its bytes are valid only during the call.
+  // A response arrived; its Bytes() are valid only during the call, as for events.
   virtual void OnOperationResponse(const Packets::OperationResponse& response) = 0;
   virtual void OnStatusChanged(StatusCode code) = 0;
 };
@@ -82,15 +83,11 @@ class ServerPeer : public PeerBase, public std::enable_shared_from_this<ServerPe
   void OnNetworkReceive(std::span<const uint8_t> data);
   void OnNetworkError(const platform::net::NetEndPoint& endPoint, platform::net::SocketError error);
   void ReadMessage(std::span<const uint8_t> data);
-  // The message's bytes in the peer's receive buffer.
-  ByteArray Received(std::span<const uint8_t> data);
 
   base::WPtr<IClietNetworkListener> m_listener;
   std::shared_ptr<platform::net::EventBasedNetListener> m_netEventsListener;
   std::shared_ptr<platform::net::NetManager> m_client;
   base::Ptr<Packets::EventData> m_eventData;
-  // Refilled for every message unless a listener kept a reference to it.
-  ByteArray m_receiveBuffer;
   // References to this peer held by the Service calls in progress.
   long m_serviceHolds = 0;
 };

@@ -35,6 +35,52 @@ TEST(Messages, EventDataInitRefillsTheSameObject) {
   EXPECT_EQ(e.DataOffset(), 2);
 }
 
+// Received bytes are read where they lie; an array is made only when one is asked for, and a
+// copy of the message never refers to the received bytes.
+TEST(Messages, ReceivedBytesAreReadWhereTheyLieAndCopiedOnlyOnDemand) {
+  std::vector<uint8_t> wire{0x6F, 0x00, 0x09, 0x02, 0x00, 0x00, 0x00, 0x00, 0x41};
+  OperationResponse response;
+  response.SetReceived(wire);
+  EXPECT_EQ(response.Bytes().data(), wire.data());
+  EXPECT_EQ(response.Bytes().size(), wire.size());
+  OperationResponse copy = response;
+  const ByteArray& array = response.Parameters();
+  ASSERT_TRUE(array);
+  EXPECT_EQ(*array, wire);
+  EXPECT_NE(array->data(), wire.data());
+  EXPECT_EQ(response.Bytes().data(), wire.data());  // still read in place
+  wire.assign(wire.size(), 0xEE);                   // the received bytes go
+  ASSERT_TRUE(copy.Parameters());
+  EXPECT_EQ(copy.Parameters()->front(), 0x6F);
+  EXPECT_EQ(copy.Bytes().data(), copy.Parameters()->data());
+  EXPECT_EQ(array->front(), 0x6F);
+
+  response.SetParameters(nullptr);
+  EXPECT_FALSE(response.Parameters());
+  EXPECT_TRUE(response.Bytes().empty());
+}
+
+TEST(Messages, AReceivedEventForgetsItsBytesAtTheEndButKeepsACopyMade) {
+  std::vector<uint8_t> wire{0x65, 0x05, 0x00, 0x40};
+  EventData e;
+  e.InitReceived(5, wire, 2);
+  EXPECT_EQ(e.Code(), 5);
+  EXPECT_EQ(e.DataOffset(), 2);
+  EXPECT_EQ(e.Bytes().data(), wire.data());
+  e.EndReceived();
+  EXPECT_TRUE(e.Bytes().empty());
+  EXPECT_FALSE(e.Parameters());
+
+  e.InitReceived(6, wire, 2);
+  const ByteArray kept = e.Parameters();
+  e.EndReceived();
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(*kept, wire);
+  EXPECT_EQ(e.Parameters().get(), kept.get());
+  EventData copy = e;
+  EXPECT_EQ(copy.Parameters().get(), kept.get());
+}
+
 TEST(Messages, SendParametersDefaultToReliableOrdered) {
   EXPECT_EQ(SendParameters().DeliveryMethod(), Delivery::ReliableOrdered);
   EXPECT_EQ(SendParameters(Delivery::Sequenced).DeliveryMethod(), Delivery::Sequenced);
