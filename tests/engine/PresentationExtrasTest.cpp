@@ -3,9 +3,11 @@
 #include <vector>
 
 #include "engine/Audio.h"
+#include "engine/Debug.h"
 #include "engine/Find.h"
 #include "engine/Input.h"
 #include "engine/LineRenderer.h"
+#include "engine/RenderTexture.h"
 #include "engine/Renderer.h"
 #include "engine/Time.h"
 #include "engine/testing/InputScope.h"
@@ -134,6 +136,42 @@ TEST_F(Extras, SmoothedDeltaTimeMovesAFifthOfTheWay) {
   EXPECT_FLOAT_EQ(engine::Time::smoothedDeltaTime(), 0.1f);
   loop.Frame(0.2f);
   EXPECT_NEAR(engine::Time::smoothedDeltaTime(), 0.12f, 1e-6f);
+}
+
+TEST_F(Extras, DrawnLinesLastTheirFrameOrTheirDuration) {
+  loop.Frame(0.1f);
+  engine::Debug::DrawLine(engine::Vector3(0, 0, 0), engine::Vector3(1, 0, 0));
+  engine::Debug::DrawRay(engine::Vector3(0, 0, 0), engine::Vector3(0, 2, 0), engine::Color::red(),
+                         0.25f);
+  ASSERT_EQ(engine::Debug::drawnLines().size(), 2u);
+  EXPECT_EQ(engine::Debug::drawnLines()[1].end, engine::Vector3(0, 2, 0));
+  loop.Frame(0.1f);
+  ASSERT_EQ(engine::Debug::drawnLines().size(), 1u);
+  EXPECT_EQ(engine::Debug::drawnLines()[0].color, engine::Color::red());
+  loop.Frame(0.1f);
+  loop.Frame(0.1f);
+  EXPECT_TRUE(engine::Debug::drawnLines().empty());
+}
+
+TEST_F(Extras, BlitsCopyPixelsScaledAndAreRecorded) {
+  auto src = engine::Texture2D::Create("Src", 2, 2);
+  src->SetPixel(0, 0, engine::Color::red());
+  src->SetPixel(1, 1, engine::Color::blue());
+  Ref<engine::RenderTexture> dst = engine::RenderTexture::GetTemporary(4, 4);
+  auto mat = engine::Material::Create("Blur", "Hidden/BlurEffectConeTap");
+  engine::Graphics::BlitMultiTap(Ref<engine::Texture>(src.get()), dst,
+                                 Ref<engine::Material>(mat.get()),
+                                 {Vector2(-1, -1), Vector2(1, 1)});
+  EXPECT_EQ(dst->GetPixel(1, 1), engine::Color::red());
+  EXPECT_EQ(dst->GetPixel(3, 3), engine::Color::blue());
+  EXPECT_EQ(dst->GetPixel(3, 0), engine::Color::clear());
+  ASSERT_EQ(engine::Graphics::blits().size(), 1u);
+  EXPECT_EQ(engine::Graphics::blits()[0].offsets.size(), 2u);
+  EXPECT_EQ(engine::RenderTexture::active(), dst);
+  engine::GL::Viewport(engine::Rect(0, 0, 2, 4));
+  engine::GL::Clear(true, true, engine::Color::white());
+  EXPECT_EQ(dst->GetPixel(1, 3), engine::Color::white());
+  EXPECT_EQ(dst->GetPixel(3, 3), engine::Color::blue());
 }
 
 }  // namespace
