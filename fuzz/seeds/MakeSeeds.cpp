@@ -106,6 +106,27 @@ void OperationSeeds() {
   Write("client_peer", "junk", Bytes{0, 0x42, 0x6F});
 }
 
+// The serializer target's catalogue records: 0xC0, then the record's place (each operation's
+// request and response, then each event record), then the body.
+void CatalogueSeeds() {
+  const auto ops = MMO::Common::OperationCatalog();
+  size_t place = 0;
+  for (const MMO::Common::OperationEntry& e : ops) {
+    for (base::TypeFn type : {e.request, e.response}) {
+      const Bytes body = MakeRecord<MMO::Common::OperationData>(type())->To();
+      Write("serializer", "record-" + Hex2(static_cast<int>(place)),
+            Prefixed({0xC0, static_cast<uint8_t>(place)}, body));
+      ++place;
+    }
+  }
+  for (base::TypeFn typeFn : MMO::Common::EventRecordTypes()) {
+    const Bytes body = MakeRecord<MMO::Common::Data>(typeFn())->To();
+    Write("serializer", "record-" + Hex2(static_cast<int>(place)),
+          Prefixed({0xC0, static_cast<uint8_t>(place)}, body));
+    ++place;
+  }
+}
+
 // ---- The static database's JSON ----
 
 // A set holding the first `rows` rows of each table of the compiled database.
@@ -247,6 +268,7 @@ int main(int argc, char** argv) {
   g_root = argv[1];
   EventSeeds();
   OperationSeeds();
+  CatalogueSeeds();
   JsonSeeds();
   LevelSeeds();
   HexSeeds();
