@@ -73,8 +73,9 @@ void EventSeeds() {
     const uint8_t code = record->EventDataId();
     const Bytes body = record->To();
     Write("event_data", "event-" + Hex2(code), Prefixed({code}, body));
-    // The client peer's event form: 3, the code, the body.
-    Write("client_peer", "event-" + Hex2(code), Prefixed({3, code}, body));
+    // The client peers' event form: 3, the code, the body.
+    for (const char* target : {"client_peer", "battle_peer"})
+      Write(target, "event-" + Hex2(code), Prefixed({3, code}, body));
   }
 }
 
@@ -83,12 +84,14 @@ void OperationSeeds() {
     const uint8_t code = static_cast<uint8_t>(e.code);
     const Bytes response = MakeRecord<MMO::Common::OperationData>(e.response())->To();
     const Bytes request = MakeRecord<MMO::Common::OperationData>(e.request())->To();
-    // The client peer: a pushed response (1, code, body) and a whole response frame (0, frame).
-    Write("client_peer", "response-" + Hex2(code), Prefixed({1, code}, response));
+    // The client peers: a pushed response (1, code, body) and a whole response frame (0, frame).
     Bytes frame;
     MMO::Network::Packets::WriteResponseFrame(frame, MMO::Common::ReturnCode::Ok, e.code, -1,
                                               response);
-    Write("client_peer", "frame-" + Hex2(code), Prefixed({0}, frame));
+    for (const char* target : {"client_peer", "battle_peer"}) {
+      Write(target, "response-" + Hex2(code), Prefixed({1, code}, response));
+      Write(target, "frame-" + Hex2(code), Prefixed({0}, frame));
+    }
     // The server half: a request frame's parts (2: account, 3: battle; code, id, body) and a
     // whole frame (0 and 1).
     const Bytes id = {7, 0, 0, 0};
@@ -102,8 +105,10 @@ void OperationSeeds() {
   Bytes refused;
   MMO::Network::Packets::WriteResponseFrame(refused, MMO::Common::ReturnCode::ItemNotFound,
                                             MMO::Common::EType::Login, 3, {});
-  Write("client_peer", "refused", Prefixed({0}, refused));
-  Write("client_peer", "junk", Bytes{0, 0x42, 0x6F});
+  for (const char* target : {"client_peer", "battle_peer"}) {
+    Write(target, "refused", Prefixed({0}, refused));
+    Write(target, "junk", Bytes{0, 0x42, 0x6F});
+  }
 }
 
 // The serializer target's catalogue records: 0xC0, then the record's place (each operation's
