@@ -66,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ReadAs<base::Ptr<Sql2Cs::DateTimeCell>>(text);
       break;
     default: {
+      if (text.IsNullOrEmpty()) return 0;  // Format gives it back as it is
       base::NullableString formatted;
       try {
         formatted = JSON::Format(text);
