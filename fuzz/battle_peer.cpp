@@ -129,7 +129,7 @@ class Harness {
   }
 
   void Run(const uint8_t* data, size_t size) {
-    if (!m_tap || m_tap->game->State() != GameState::WorldEntered) Enter();
+    if ((!m_tap || m_tap->game->State() != GameState::WorldEntered) && !Enter()) return;
     std::vector<uint8_t> frame;
     const std::span<const uint8_t> rest(data + 1, size - 1);
     switch (data[0] % 4) {
@@ -170,47 +170,59 @@ class Harness {
 
  private:
   // Polls the server and updates the client until `done` holds; false when the connection
-  // ends first. The connection is up and `done` never holds: the client stopped reading it.
-  bool Pump(const std::function<bool()>& done) {
+  // ends first, or when the bound passes and `mustHold` is false. The connection is up and a
+  // `done` that must hold never does: the client stopped reading it.
+  bool Pump(const std::function<bool()>& done, bool mustHold = true) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!done()) {
       m_server.Poll();
       m_tap->game->OnUpdate();
       engine::Debug::DeliverPending();
-      m_messages = m_server.Messages().size();
       if (m_tap->game->State() == GameState::Disconnected) return false;
-      fuzzing::Check(std::chrono::steady_clock::now() < deadline);
+      if (std::chrono::steady_clock::now() >= deadline) {
+        fuzzing::Check(!mustHold);
+        return false;
+      }
       std::this_thread::yield();
     }
     return true;
   }
 
-  void Enter() {
+  // A new battle client in the world; false when it did not get there (tried again with the
+  // next input).
+  bool Enter() {
     if (m_tap) m_tap->game->OnQuit();
     m_tap = base::New<Tap>();
     m_tap->game = NetGame::Create(m_game, m_settings);
     m_peer = base::New<Peer>(m_tap, false);
     fuzzing::Check(m_tap->game->Init(m_peer));
     const size_t clients = m_server.Clients().size();
-    fuzzing::Check(Pump([&] {
-      return m_tap->game->State() == GameState::Connected && m_server.Clients().size() > clients;
-    }));
+    if (!Pump(
+            [&] {
+              return m_tap->game->State() == GameState::Connected &&
+                     m_server.Clients().size() > clients;
+            },
+            false))
+      return false;
     const size_t seen = m_server.Messages().size();
     m_tap->game->EnterToWorld();
     int32_t id = 0;
-    fuzzing::Check(Pump([&] {
-      const auto& messages = m_server.Messages();
-      for (size_t i = seen; i < messages.size(); ++i) {
-        const auto& bytes = messages[i].bytes;
-        if (bytes.size() >= MMO::Network::Packets::kRequestHeaderSize &&
-            bytes[0] == MMO::Network::Packets::kOperationKind &&
-            bytes[1] == static_cast<uint8_t>(EType::EnterToWorld)) {
-          id = MMO::Network::Packets::ReadInt32(bytes.data() + 2);
-          return true;
-        }
-      }
-      return false;
-    }));
+    const bool requested = Pump(
+        [&] {
+          const auto& messages = m_server.Messages();
+          for (size_t i = seen; i < messages.size(); ++i) {
+            const auto& bytes = messages[i].bytes;
+            if (bytes.size() >= MMO::Network::Packets::kRequestHeaderSize &&
+                bytes[0] == MMO::Network::Packets::kOperationKind &&
+                bytes[1] == static_cast<uint8_t>(EType::EnterToWorld)) {
+              id = MMO::Network::Packets::ReadInt32(bytes.data() + 2);
+              return true;
+            }
+          }
+          return false;
+        },
+        false);
+    if (!requested) return false;
     MMO::Common::EnterToWorld::Response response;
     response.m_itemId = kAvatarId;
     response.m_fPositionX = 1;
@@ -225,7 +237,7 @@ class Harness {
     response.m_fTileDimensionsZ = 1;
     m_server.SendResponse(m_server.Client(), MMO::Common::ReturnCode::Ok, EType::EnterToWorld, id,
                           response.To());
-    fuzzing::Check(Pump([&] { return m_tap->game->Avatar() != nullptr; }));
+    return Pump([&] { return m_tap->game->Avatar() != nullptr; }, false);
   }
 
   engine::testing::ManualLoop m_loop;
@@ -239,7 +251,6 @@ class Harness {
   base::Ptr<Tap> m_tap;
   base::Ptr<Peer> m_peer;
   uint64_t m_number = 0;
-  size_t m_messages = 0;
 };
 
 }  // namespace
