@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include "base/DateTime.h"
 #include "base/Format.h"
@@ -65,8 +66,88 @@ int32_t AsInt(const Node& node) {
   return ParseInteger<int32_t>(TextOf(node)).value_or(0);
 }
 
+// Error messages quote the node they are about. Containers nested deeper than this are shown as
+// "[...]" and "{...}": the message stays readable, and rendering it needs no deeper recursion
+// than this, whatever the depth of the text.
+constexpr int kQuotedDepth = 32;
+
+void RenderQuoted(const Node& node, int depth, std::string& out) {
+  if (!node.is_object() && !node.is_array()) {
+    out += JSON::Render(node);
+    return;
+  }
+  const bool object = node.is_object();
+  if (depth >= kQuotedDepth && !node.empty()) {
+    out += object ? "{...}" : "[...]";
+    return;
+  }
+  out += object ? '{' : '[';
+  bool first = true;
+  for (auto it = node.cbegin(); it != node.cend(); ++it) {
+    if (!first) out += ',';
+    first = false;
+    if (object) {
+      out += JSON::Render(Node(it.key()));
+      out += ':';
+    }
+    RenderQuoted(*it, depth + 1, out);
+  }
+  out += object ? '}' : ']';
+}
+
 std::string Rendered(const Node& node) {
-  return JSON::Render(node);
+  std::string out;
+  RenderQuoted(node, 0, out);
+  return out;
+}
+
+// The deepest text Format indents: the indentation grows with the square of the depth.
+constexpr size_t kMaxFormatDepth = 512;
+
+// The tree as JSON text indented by two spaces per level, as the node library's own dump(2)
+// writes it, but without recursion. Throws base::FormatError for a tree deeper than
+// kMaxFormatDepth.
+std::string Indented(const Node& root) {
+  struct Open {
+    const Node* node;
+    Node::const_iterator next;
+  };
+  std::string out;
+  std::vector<Open> open;
+  // Writes a text node or an empty container whole, or opens a container.
+  auto begin = [&](const Node& node) {
+    if ((node.is_object() || node.is_array()) && !node.empty()) {
+      if (open.size() == kMaxFormatDepth)
+        throw base::FormatError("The text is nested deeper than " +
+                                std::to_string(kMaxFormatDepth) + " levels");
+      out += node.is_object() ? '{' : '[';
+      open.push_back({&node, node.cbegin()});
+    } else {
+      out += JSON::Render(node);
+    }
+  };
+  begin(root);
+  while (!open.empty()) {
+    Open& top = open.back();
+    const size_t depth = open.size();
+    if (top.next == top.node->cend()) {
+      out += '\n';
+      out.append((depth - 1) * 2, ' ');
+      out += top.node->is_object() ? '}' : ']';
+      open.pop_back();
+      continue;
+    }
+    out += top.next == top.node->cbegin() ? "\n" : ",\n";
+    out.append(depth * 2, ' ');
+    if (top.node->is_object()) {
+      out += JSON::Render(Node(top.next.key()));
+      out += ": ";
+    }
+    const Node& child = *top.next;
+    ++top.next;
+    begin(child);  // may grow `open`, so `top` is not used after this
+  }
+  return out;
 }
 
 // ---- Values in raw storage ----------------------------------------------------------------------
@@ -319,8 +400,20 @@ class Reader {
   Reader(const JsonTypeRegistry& registry, bool skipErrors)
       : m_registry(registry), m_skip(skipErrors) {}
 
+  // Reading goes one call deeper for each level of the text; a type that contains itself could
+  // otherwise follow a deep text to the end of the stack.
+  static constexpr int kMaxDepth = 128;
+
   JsonValue Read(const Node* node, const TypeDesc& declared, bool asArray = false) const {
     if (!node) return {};  // no node
+    if (m_depth >= kMaxDepth)
+      throw JsonException("The text is nested deeper than " + std::to_string(kMaxDepth) +
+                          " levels");
+    struct Deeper {
+      int& depth;
+      explicit Deeper(int& d) : depth(d) { ++depth; }
+      ~Deeper() { --depth; }
+    } deeper(m_depth);
     const TypeDesc* type = &declared;
     if (type->kind == TypeKind::Ptr) type = &type->element();  // a reference: its target type
     if (type->kind == TypeKind::Optional) {
@@ -493,6 +586,7 @@ class Reader {
 
   const JsonTypeRegistry& m_registry;
   bool m_skip;
+  mutable int m_depth = 0;
 };
 
 }  // namespace
@@ -522,8 +616,7 @@ bool JSON::TryParse(const base::NullableString& json, const base::TypeDesc& toTy
 
 base::NullableString JSON::Format(const base::NullableString& json) {
   if (json.IsNullOrEmpty()) return json;
-  return base::NullableString(
-      Parse(json.Value()).dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
+  return base::NullableString(Indented(Parse(json.Value())));
 }
 
 JSON::Node JSON::GetNodeFromValue(const base::TypeDesc& type, const void* value,

@@ -110,7 +110,7 @@ class JSON {
   }
 
   // No text or "" is returned unchanged; any other text is returned re-indented. Throws
-  // base::FormatError for a text that is not JSON.
+  // base::FormatError for a text that is not JSON, or whose containers nest more than 512 deep.
   static base::NullableString Format(const base::NullableString& json);
 
   // The tree written for a value of `type` at `value`.

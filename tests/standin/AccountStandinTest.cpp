@@ -11,6 +11,7 @@
 #include "protocol/ops/BattleOps.h"
 #include "protocol/ops/LoginOp.h"
 #include "protocol/ops/MatchOps.h"
+#include "protocol/ops/ProgressOps.h"
 #include "protocol/ops/SocialOps.h"
 #include "staticdb/StaticDb.h"
 #include "tests/standin/StandinTestSupport.h"
@@ -264,6 +265,26 @@ TEST_F(AccountStandinTest, RefusesClientsWithAnotherKey) {
   ASSERT_TRUE(client.Pump([&] { return client.Disconnected(); }));
   EXPECT_FALSE(client.Connected());
   EXPECT_EQ(server->ConnectedClients(), 0);
+}
+
+TEST_F(AccountStandinTest, RefusesToEndABoxOpeningWhenNoneRuns) {
+  // Found by fuzzing: slot -1 matched "no box opening" and indexed the slots at -1.
+  StartServer();
+  TestClient client;
+  ConnectClient(client);
+  ASSERT_TRUE(LogIn(client, "device-token-boxes"));
+  using MMO::Common::Cl2Rc_TryEndOpenBox;
+  for (const bool useMoney : {true, false}) {
+    for (const int32_t slot : {-1, 0, 3, 4}) {
+      SCOPED_TRACE(std::to_string(slot) + (useMoney ? " with money" : ""));
+      Cl2Rc_TryEndOpenBox::Request request;
+      request.m_boxSlotIndex = slot;
+      request.m_useMoney = useMoney;
+      const auto answer = client.Response(client.Send<Cl2Rc_TryEndOpenBox>(request));
+      ASSERT_TRUE(answer);
+      EXPECT_EQ(answer->returnCode, ReturnCode::InvalidOperation);
+    }
+  }
 }
 
 }  // namespace

@@ -268,4 +268,77 @@ TEST(JsonRead, TryParseStartsFromANewInstance) {
   EXPECT_TRUE(untyped.type->Is(typeid(StaticData::bullet)));
 }
 
+// A type that contains itself: the reader follows a text of the right shape as deep as it goes.
+struct Nest {
+  base::Ptr<Nest> inner;
+  int32_t depth = 0;
+  BASE_MEMBERS(Nest, inner, depth)
+};
+
+std::string Nested(const std::string& open, const std::string& inner, const std::string& close,
+                   size_t depth) {
+  std::string text;
+  for (size_t i = 0; i < depth; ++i) text += open;
+  text += inner;
+  for (size_t i = 0; i < depth; ++i) text += close;
+  return text;
+}
+
+TEST(JsonRead, DeeplyNestedTextsOfTheWrongShapeFailWithoutCrashing) {
+  constexpr size_t kDepth = 200000;
+  const std::string arrays = Nested("[", "\"1\"", "]", kDepth);
+  const std::string objects = Nested("{\"a\":", "\"1\"", "}", kDepth);
+  const std::string nests = Nested("{\"inner\":", "\"1\"", "}", kDepth);
+  struct Case {
+    const char* name;
+    const std::string& json;
+    bool nestShape;  // the shape of Nest, too deep to be read
+  };
+  for (const Case& c : {Case{"arrays", arrays, false}, Case{"objects", objects, false},
+                        Case{"nests", nests, true}}) {
+    SCOPED_TRACE(c.name);
+    int32_t n = 5;
+    EXPECT_FALSE(JSON::TryParse(c.json, n, false));
+    EXPECT_EQ(n, 0);
+    std::string text = "x";
+    EXPECT_FALSE(JSON::TryParse(c.json, text, false));
+    EXPECT_EQ(JSON::ParseAndSkipErrors<int32_t>(c.json), 0);
+    EXPECT_EQ(JSON::ParseAndSkipErrors<std::vector<int32_t>>(c.json), std::vector<int32_t>{});
+    EXPECT_THROW(JSON::Parse<int32_t>(c.json), JsonException);
+    EXPECT_THROW(JSON::Parse<std::string>(c.json), JsonException);
+    EXPECT_THROW(JSON::Parse<std::vector<int32_t>>(c.json), JsonException);
+    if (c.json[0] == '[') {
+      EXPECT_THROW(JSON::Parse<Nest>(c.json), JsonException);
+      base::Ptr<Nest> nest;
+      EXPECT_FALSE(JSON::TryParse(c.json, nest, false));
+    }
+    if (c.nestShape) {
+      EXPECT_THROW(JSON::Parse<Nest>(c.json), JsonException);
+      base::Ptr<Nest> nest;
+      EXPECT_FALSE(JSON::TryParse(c.json, nest, false));
+      // With errors skipped the level that is too deep is left out and the outer ones are read.
+      Nest skipped = JSON::ParseAndSkipErrors<Nest>(c.json);
+      ASSERT_NE(skipped.inner, nullptr);
+      EXPECT_NE(skipped.inner->inner, nullptr);
+    }
+  }
+}
+
+TEST(JsonRead, ErrorMessagesQuoteDeepNodesShortened) {
+  try {
+    JSON::Parse<int32_t>(Nested("[", "\"1\"", "]", 40));
+    FAIL() << "no exception";
+  } catch (const JsonException& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Type mismatch - expected 'Int32' but found " + Nested("[", "[...]", "]", 32));
+  }
+  try {
+    JSON::Parse<int32_t>(R"({"a":[{"b":"1"},[]],"c":{}})");
+    FAIL() << "no exception";
+  } catch (const JsonException& e) {
+    EXPECT_EQ(std::string(e.what()),
+              R"(Type mismatch - expected 'Int32' but found {"a":[{"b":"1"},[]],"c":{}})");
+  }
+}
+
 }  // namespace

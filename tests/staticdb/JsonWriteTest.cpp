@@ -130,4 +130,28 @@ TEST(JsonWrite, FormatReindentsAndKeepsNoTextAsItIs) {
   EXPECT_THROW(JSON::Format("{"), base::FormatError);
 }
 
+TEST(JsonWrite, FormatIndentsAsTheNodeLibraryDoes) {
+  for (const char* text : {R"("x")", "5", "-1.5e3", "true", "null", "[]", "{}", R"([[],{},[[]]])",
+                           R"({"k\"ey":"tab\t\u00e9\u0001","n":[1,2.5,false,null,{"x":{}}]})",
+                           R"({"b":"1","a":"2"})"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(JSON::Format(text).Value(),
+              JSON::Parse(text).dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
+  }
+}
+
+TEST(JsonWrite, FormatIndentsTextsUpToItsDepthAndRefusesDeeperOnes) {
+  auto nested = [](size_t depth) {
+    std::string text(depth, '[');
+    text += "\"1\"";
+    text.append(depth, ']');
+    return text;
+  };
+  const std::string deepest = nested(512);
+  EXPECT_EQ(JSON::Format(deepest).Value(),
+            JSON::Parse(deepest).dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
+  EXPECT_THROW(JSON::Format(nested(513)), base::FormatError);
+  EXPECT_THROW(JSON::Format(nested(200000)), base::FormatError);
+}
+
 }  // namespace

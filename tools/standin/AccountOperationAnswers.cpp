@@ -491,7 +491,8 @@ EOpRet OnEndOpenBox(AccountSession& session, const Common::Cl2Rc_TryEndOpenBox::
   return WithLoggedIn(session, [&](StandinAccount& a) {
     auto& x = a.extras;
     SettleOpening(x, data);
-    if (request.m_boxSlotIndex != x.openingSlot) return EOpRet::FAULED;
+    // No box is opening (slot -1): there is nothing to end, whatever slot the request names.
+    if (x.openingSlot < 0 || request.m_boxSlotIndex != x.openingSlot) return EOpRet::FAULED;
     if (request.m_useMoney) {
       const int32_t boxId = x.boxes[static_cast<size_t>(x.openingSlot)];
       const auto* row = data.box->find(boxId);

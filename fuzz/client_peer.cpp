@@ -1,0 +1,166 @@
+// Datagrams into a client peer: a scripted server on loopback sends each input to the account
+// client's peer, which reads it as the client does (responses reach the registered account
+// operations, events the account client's handlers). The first byte picks the form: the bytes as
+// they are (any junk), a response frame around the rest, or an event frame around the rest.
+//
+// Beyond "no crash": a bad message drops that message only. After each input the server sends a
+// numbered marker event, and it must reach the client over the same connection; no line of the
+// network log may hold the connection key.
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <thread>
+#include <vector>
+
+#include "NetSupport.h"
+#include "base/Ptr.h"
+#include "client/NetSettings.h"
+#include "client/Peer.h"
+#include "client/Rc.h"
+#include "engine/Debug.h"
+#include "protocol/Frames.h"
+#include "protocol/NetCore.h"
+#include "protocol/testing/ScriptedServer.h"
+
+namespace {
+
+using MMO::Network::StatusCode;
+using MMO::Network::testing::ScriptedServer;
+using Reseption::ERcConnectState;
+using Reseption::Rc;
+
+// An event code of no record: the marker event, whose body is the magic and a number.
+constexpr uint8_t kMarkerCode = 0xEE;
+constexpr uint8_t kMagic[8] = {'f', 'u', 'z', 'z', 'm', 'a', 'r', 'k'};
+
+class Holder : public Reseption::IRcListener {
+ public:
+  void OnConnect() override {}
+  void OnLogining(int32_t, const base::NullableString&) override {}
+  void OnDisconnect(StatusCode) override {}
+};
+
+// Stands between the peer and the account client: it takes the marker events and hands
+// everything else on.
+class Tap : public MMO::Network::IClietNetworkListener {
+ public:
+  void SetDisconnected(StatusCode code) override { rc->SetDisconnected(code); }
+  void OnEvent(const MMO::Network::Packets::EventData& e) override {
+    const auto bytes = MMO::Network::BytesOf(e.Parameters());
+    const size_t at = static_cast<size_t>(e.DataOffset());
+    if (e.Code() == kMarkerCode && bytes.size() == at + 16 &&
+        std::memcmp(bytes.data() + at, kMagic, 8) == 0) {
+      std::memcpy(&seen, bytes.data() + at + 8, 8);
+      return;
+    }
+    rc->OnEvent(e);
+  }
+  void OnOperationResponse(const MMO::Network::Packets::OperationResponse& r) override {
+    rc->OnOperationResponse(r);
+  }
+  void OnStatusChanged(StatusCode code) override { rc->OnStatusChanged(code); }
+
+  base::Ptr<Rc> rc;
+  uint64_t seen = 0;
+};
+
+class Harness {
+ public:
+  Harness() : m_key(fuzzing::MakeKey()), m_server(m_key) {
+    engine::Debug::SetMainThread();
+    fuzzing::QuietEngineLog();
+    auto config = base::New<MMO::Network::NetConfig>();
+    config->m_isClient = true;
+    config->m_logger = base::New<fuzzing::KeyCheckingLogger>(m_key);
+    config->m_connectionKey = m_key;
+    MMO::Network::NetCore::InitLibriry(config);
+    fuzzing::Check(m_server.Start());
+    m_settings->SetServerAddress("127.0.0.1");
+    m_settings->SetServerPort(m_server.Port());
+  }
+
+  void Run(const uint8_t* data, size_t size) {
+    if (!m_peer || m_tap->rc->ConnectState() != ERcConnectState::CONNECT) Connect();
+    std::vector<uint8_t> frame;
+    const std::span<const uint8_t> rest(data + 1, size - 1);
+    switch (data[0] % 4) {
+      case 0:
+        frame.assign(rest.begin(), rest.end());
+        break;
+      case 1:  // a response without a request (id -1), as a server may push: code, body
+        if (rest.empty()) return;
+        MMO::Network::Packets::WriteResponseFrame(frame, MMO::Common::ReturnCode::Ok,
+                                                  static_cast<MMO::Common::EType>(rest[0]), -1,
+                                                  rest.subspan(1));
+        break;
+      case 2: {  // return code, code, id, body
+        if (rest.size() < 6) return;
+        int32_t id;
+        std::memcpy(&id, rest.data() + 2, 4);
+        MMO::Network::Packets::WriteResponseFrame(
+            frame, static_cast<MMO::Common::ReturnCode>(rest[0]),
+            static_cast<MMO::Common::EType>(rest[1]), id, rest.subspan(6));
+        break;
+      }
+      default:
+        if (rest.empty()) return;
+        MMO::Network::Packets::WriteEventFrame(frame, rest[0], rest.subspan(1));
+        break;
+    }
+    if (frame.empty()) return;
+    const auto client = m_server.Client();
+    m_server.Send(client, frame);
+    ++m_number;
+    std::vector<uint8_t> marker(kMagic, kMagic + 8);
+    marker.resize(16);
+    std::memcpy(marker.data() + 8, &m_number, 8);
+    m_server.SendEvent(client, kMarkerCode, marker);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (m_tap->seen != m_number) {
+      m_server.Poll();
+      m_tap->rc->Update();
+      engine::Debug::DeliverPending();
+      if (m_tap->rc->ConnectState() != ERcConnectState::CONNECT) return;  // made anew next time
+      // The connection is up and the marker never came: the message broke the connection.
+      fuzzing::Check(std::chrono::steady_clock::now() < deadline);
+      std::this_thread::yield();
+    }
+  }
+
+ private:
+  void Connect() {
+    if (m_peer) m_peer->Stop();
+    m_tap = base::New<Tap>();
+    m_tap->rc = Rc::Create(m_holder, m_settings);
+    m_peer = base::New<Peer>(m_tap, true);
+    fuzzing::Check(m_tap->rc->Init(m_peer));
+    const size_t clients = m_server.Clients().size();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (m_tap->rc->ConnectState() != ERcConnectState::CONNECT ||
+           m_server.Clients().size() == clients) {
+      m_server.Poll();
+      m_tap->rc->Update();
+      fuzzing::Check(std::chrono::steady_clock::now() < deadline);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+  std::string m_key;
+  ScriptedServer m_server;
+  base::Ptr<NetSettings> m_settings = base::New<NetSettings>();
+  base::Ptr<Holder> m_holder = base::New<Holder>();
+  base::Ptr<Tap> m_tap;
+  base::Ptr<Peer> m_peer;
+  uint64_t m_number = 0;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  static Harness* harness = new Harness();  // lives to the end of the process
+  harness->Run(data, size);
+  return 0;
+}
