@@ -24,6 +24,10 @@
 #include "engine/RemoteSettings.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
+#include "foundation/ServiceIds.h"
+#include "platform/ads/Ads.h"
+#include "platform/gameanalytics/GameAnalytics.h"
+#include "platform/gameservices/GameServices.h"
 
 namespace {
 
@@ -48,6 +52,19 @@ void InstallServices(const app::Options& options, const std::filesystem::path& d
   if (options.remoteSettingsFile)
     engine::RemoteSettings::Install(
         std::make_shared<engine::FileRemoteSettings>(*options.remoteSettingsFile));
+
+  // The platform services of this machine: headless ads, game services and second analytics
+  // client, with the game's configured achievement and ad ids.
+  platform::ads::Ads::Install(std::make_shared<platform::ads::HeadlessAds>());
+  platform::gameservices::GameServices::Install(
+      std::make_shared<platform::gameservices::HeadlessGameServices>());
+  platform::gameanalytics::GameAnalytics::Install(
+      std::make_shared<platform::gameanalytics::HeadlessGameAnalytics>());
+  try {
+    ServiceIds::Load(std::filesystem::path(FERRO_CONTENT_DATA_DIR) / "services.json").Apply();
+  } catch (const std::exception& e) {
+    engine::Debug::LogError(e.what());
+  }
 }
 
 // Frames at 60 per second of real time, each advancing by the real time since the previous one.

@@ -6,6 +6,7 @@
 #include "engine/GameObject.h"
 #include "engine/Mathf.h"
 #include "engine/Quaternion.h"
+#include "engine/Rigidbody.h"
 #include "engine/detail/Colliders.h"
 
 namespace engine {
@@ -71,6 +72,149 @@ bool Collider::IntersectRay(const Vector3&, const Vector3&, float&, Vector3&) co
   return false;
 }
 
+Rigidbody* Collider::AttachedBodyRaw() const {
+  if (IsDestroyed()) return nullptr;
+  for (const Transform* t = &transform(); t; t = t->parentRaw())
+    if (Rigidbody* body = t->gameObject().GetComponent<Rigidbody>().get()) return body;
+  return nullptr;
+}
+
+Ref<Rigidbody> Collider::attachedRigidbody() const {
+  return Ref<Rigidbody>(AttachedBodyRaw());
+}
+
+bool Collider::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hitInfo,
+                       float maxDistance) const {
+  if (!IsQueryable()) return false;
+  Vector3 d = direction.normalized();
+  if (d.sqrMagnitude() == 0.0f) return false;
+  float distance = 0.0f;
+  Vector3 normal;
+  if (!IntersectRay(origin, d, distance, normal) || distance > maxDistance) return false;
+  hitInfo.point = origin + d * distance;
+  hitInfo.normal = normal;
+  hitInfo.distance = distance;
+  hitInfo.collider = Ref<Collider>(const_cast<Collider*>(this));
+  return true;
+}
+
+detail::Shape SphereCollider::WorldShape() const {
+  const Transform& t = transform();
+  Vector3 s = t.lossyScale();
+  detail::Shape shape;
+  shape.kind = detail::Shape::Kind::Point;
+  shape.a = t.TransformPoint(m_center);
+  shape.radius = m_radius * Mathf::Max(MaxAbs(s.x, s.y), Mathf::Abs(s.z));
+  return shape;
+}
+
+detail::Shape BoxCollider::WorldShape() const {
+  const Transform& t = transform();
+  Vector3 s = t.lossyScale();
+  detail::Shape shape;
+  shape.kind = detail::Shape::Kind::Box;
+  shape.a = t.TransformPoint(m_center);
+  shape.rotation = t.rotation();
+  shape.inverse = Quaternion::Inverse(shape.rotation);
+  for (int i = 0; i < 3; ++i) shape.half[i] = Mathf::Abs(m_size[i] * s[i]) * 0.5f;
+  return shape;
+}
+
+detail::Shape CapsuleCollider::WorldShape() const {
+  return detail::CapsuleShape(transform(), m_center, m_radius, m_height, m_direction);
+}
+
+detail::Shape PlaneCollider::WorldShape() const {
+  const Transform& t = transform();
+  detail::Shape shape;
+  shape.kind = detail::Shape::Kind::Plane;
+  shape.a = t.position();
+  shape.normal = t.up();
+  return shape;
+}
+
+namespace detail {
+
+Shape CapsuleShape(const Transform& tr, const Vector3& center, float radius, float height,
+                   int direction) {
+  Vector3 s = tr.lossyScale();
+  int a1 = (direction + 1) % 3;
+  int a2 = (direction + 2) % 3;
+  Shape shape;
+  shape.kind = Shape::Kind::Segment;
+  shape.radius = radius * MaxAbs(s[a1], s[a2]);
+  float halfHeight = height * Mathf::Abs(s[direction]) * 0.5f;
+  float halfSegment = Mathf::Max(halfHeight - shape.radius, 0.0f);
+  Vector3 c = tr.TransformPoint(center);
+  Vector3 axis = tr.rotation() * Axis(direction);
+  shape.a = c - axis * halfSegment;
+  shape.b = c + axis * halfSegment;
+  return shape;
+}
+
+bool RayCapsule(const Vector3& origin, const Vector3& direction, const Shape& capsule,
+                float& distance, Vector3& normal) {
+  const Vector3& pa = capsule.a;
+  const Vector3& pb = capsule.b;
+  float radius = capsule.radius;
+  Vector3 ba = pb - pa;
+  Vector3 oa = origin - pa;
+  float baba = Vector3::Dot(ba, ba);
+  float rr = radius * radius;
+
+  // A ray that starts inside does not hit.
+  float along = 0.0f;
+  if (baba > 0.0f) along = Mathf::Clamp01(Vector3::Dot(oa, ba) / baba);
+  Vector3 closest = pa + ba * along;
+  if ((origin - closest).sqrMagnitude() < rr) return false;
+
+  bool hit = false;
+  float best = Mathf::Infinity;
+  Vector3 bestNormal;
+  float t;
+  Vector3 n;
+  if (RaySphere(origin, direction, pa, radius, t, n) && t < best) {
+    best = t;
+    bestNormal = n;
+    hit = true;
+  }
+  if (RaySphere(origin, direction, pb, radius, t, n) && t < best) {
+    best = t;
+    bestNormal = n;
+    hit = true;
+  }
+  if (baba > 0.0f) {
+    // The side of the cylinder between the two end centres.
+    float bard = Vector3::Dot(ba, direction);
+    float baoa = Vector3::Dot(ba, oa);
+    float rdoa = Vector3::Dot(direction, oa);
+    float oaoa = Vector3::Dot(oa, oa);
+    float a = baba - bard * bard;
+    float b = baba * rdoa - baoa * bard;
+    float c = baba * oaoa - baoa * baoa - rr * baba;
+    if (a > 0.0f) {
+      float h = b * b - a * c;
+      if (h >= 0.0f) {
+        float tc = (-b - Mathf::Sqrt(h)) / a;
+        float y = baoa + tc * bard;
+        if (tc >= 0.0f && y >= 0.0f && y <= baba && tc < best) {
+          Vector3 p = origin + direction * tc;
+          Vector3 onAxis = pa + ba * (y / baba);
+          best = tc;
+          bestNormal = (p - onAxis).normalized();
+          hit = true;
+        }
+      }
+    }
+  }
+  if (!hit) return false;
+  distance = best;
+  normal = bestNormal;
+  return true;
+}
+
+}  // namespace detail
+
 bool SphereCollider::IntersectRay(const Vector3& origin, const Vector3& direction, float& distance,
                                   Vector3& normal) const {
   const Transform& t = transform();
@@ -126,71 +270,7 @@ void CapsuleCollider::SetDirection(int axis) {
 
 bool CapsuleCollider::IntersectRay(const Vector3& origin, const Vector3& direction, float& distance,
                                    Vector3& normal) const {
-  const Transform& tr = transform();
-  Vector3 s = tr.lossyScale();
-  int a1 = (m_direction + 1) % 3;
-  int a2 = (m_direction + 2) % 3;
-  float radius = m_radius * MaxAbs(s[a1], s[a2]);
-  float halfHeight = m_height * Mathf::Abs(s[m_direction]) * 0.5f;
-  float halfSegment = Mathf::Max(halfHeight - radius, 0.0f);
-  Vector3 center = tr.TransformPoint(m_center);
-  Vector3 axis = tr.rotation() * Axis(m_direction);
-  Vector3 pa = center - axis * halfSegment;
-  Vector3 pb = center + axis * halfSegment;
-  Vector3 ba = pb - pa;
-  Vector3 oa = origin - pa;
-  float baba = Vector3::Dot(ba, ba);
-  float rr = radius * radius;
-
-  // A ray that starts inside does not hit.
-  float along = 0.0f;
-  if (baba > 0.0f) along = Mathf::Clamp01(Vector3::Dot(oa, ba) / baba);
-  Vector3 closest = pa + ba * along;
-  if ((origin - closest).sqrMagnitude() < rr) return false;
-
-  bool hit = false;
-  float best = Mathf::Infinity;
-  Vector3 bestNormal;
-  float t;
-  Vector3 n;
-  if (RaySphere(origin, direction, pa, radius, t, n) && t < best) {
-    best = t;
-    bestNormal = n;
-    hit = true;
-  }
-  if (RaySphere(origin, direction, pb, radius, t, n) && t < best) {
-    best = t;
-    bestNormal = n;
-    hit = true;
-  }
-  if (baba > 0.0f) {
-    // The side of the cylinder between the two end centres.
-    float bard = Vector3::Dot(ba, direction);
-    float baoa = Vector3::Dot(ba, oa);
-    float rdoa = Vector3::Dot(direction, oa);
-    float oaoa = Vector3::Dot(oa, oa);
-    float a = baba - bard * bard;
-    float b = baba * rdoa - baoa * bard;
-    float c = baba * oaoa - baoa * baoa - rr * baba;
-    if (a > 0.0f) {
-      float h = b * b - a * c;
-      if (h >= 0.0f) {
-        float tc = (-b - Mathf::Sqrt(h)) / a;
-        float y = baoa + tc * bard;
-        if (tc >= 0.0f && y >= 0.0f && y <= baba && tc < best) {
-          Vector3 p = origin + direction * tc;
-          Vector3 onAxis = pa + ba * (y / baba);
-          best = tc;
-          bestNormal = (p - onAxis).normalized();
-          hit = true;
-        }
-      }
-    }
-  }
-  if (!hit) return false;
-  distance = best;
-  normal = bestNormal;
-  return true;
+  return detail::RayCapsule(origin, direction, WorldShape(), distance, normal);
 }
 
 bool PlaneCollider::IntersectRay(const Vector3& origin, const Vector3& direction, float& distance,

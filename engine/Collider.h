@@ -2,16 +2,20 @@
 // Colliders: the shapes that physics queries see. A collider takes part while it is enabled, its
 // game object is active in the hierarchy and it has not been destroyed; its layer is its game
 // object's layer. Shapes follow their transform (position, rotation and scale) at query time.
-// A collider takes no frame calls.
+// A collider takes no frame calls. Colliders meet bodies (Rigidbody.h) and character
+// controllers in the fixed step: contacts and triggers reach the components of both objects.
 
 #include <cstdint>
 
 #include "engine/Component.h"
+#include "engine/Physics.h"
 #include "engine/Vector3.h"
+#include "engine/detail/Shapes.h"
 
 namespace engine {
 
 class Physics;
+class Rigidbody;
 
 class Collider : public Component {
  public:
@@ -29,6 +33,18 @@ class Collider : public Component {
   bool IsQueryable() const;
   // Increases with every collider made; orders hits at equal distances.
   uint64_t CreationOrder() const { return m_creationOrder; }
+
+  // The body on this object, or else on the nearest parent (empty without one).
+  Ref<Rigidbody> attachedRigidbody() const;
+  // Casts a ray against this collider alone (any layer, trigger or not); a collider that does
+  // not take part in queries is not hit. Fills `hitInfo` only on a hit.
+  bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hitInfo,
+               float maxDistance) const;
+
+  // The shape in world space now (internal to physics).
+  virtual detail::Shape WorldShape() const = 0;
+  // The body raw, for the physics step (nullptr without one).
+  Rigidbody* AttachedBodyRaw() const;
 
  protected:
   bool ReceivesFrameCalls() const override { return false; }
@@ -60,6 +76,9 @@ class SphereCollider final : public Collider {
   bool IntersectRay(const Vector3& origin, const Vector3& direction, float& distance,
                     Vector3& normal) const override;
 
+ public:
+  detail::Shape WorldShape() const override;
+
  private:
   Vector3 m_center;
   float m_radius = 0.5f;
@@ -78,6 +97,9 @@ class BoxCollider final : public Collider {
  protected:
   bool IntersectRay(const Vector3& origin, const Vector3& direction, float& distance,
                     Vector3& normal) const override;
+
+ public:
+  detail::Shape WorldShape() const override;
 
  private:
   Vector3 m_center;
@@ -105,6 +127,9 @@ class CapsuleCollider final : public Collider {
   bool IntersectRay(const Vector3& origin, const Vector3& direction, float& distance,
                     Vector3& normal) const override;
 
+ public:
+  detail::Shape WorldShape() const override;
+
  private:
   Vector3 m_center;
   float m_radius = 0.5f;
@@ -117,6 +142,8 @@ class CapsuleCollider final : public Collider {
 class PlaneCollider final : public Collider {
  public:
   BASE_DERIVED_MEMBERS(PlaneCollider, Collider)
+
+  detail::Shape WorldShape() const override;
 
  protected:
   bool IntersectRay(const Vector3& origin, const Vector3& direction, float& distance,

@@ -3,9 +3,11 @@
 #include <cmath>
 
 #include "engine/Debug.h"
+#include "engine/PlatformServices.h"
 #include "engine/RemoteSettings.h"
 #include "engine/Time.h"
 #include "engine/detail/Presentation.h"
+#include "engine/detail/Space.h"
 #include "engine/detail/TimeState.h"
 #include "engine/detail/World.h"
 
@@ -52,6 +54,7 @@ void Loop::Frame(float dt) {
   t.timeUs += t.deltaUs;
   Debug::DeliverPending();
   detail::Guard([] { RemoteSettings::Current().Poll(); });
+  PlatformServices::Poll();
 
   // 2. Starts and fixed steps.
   detail::RunPendingStarts();
@@ -59,6 +62,7 @@ void Loop::Frame(float dt) {
     t.fixedTimeUs += Time::kFixedStepMicros;
     t.inFixedStep = true;
     RunFrameCalls(&detail::Access::CallFixedUpdate);
+    detail::RunPhysicsStep(Time::fixedDeltaTime());
     t.inFixedStep = false;
   }
 
@@ -70,6 +74,7 @@ void Loop::Frame(float dt) {
   // 5-6. Delayed calls and routines.
   detail::RunInvokes();
   detail::RunRoutines(false);
+  detail::RunSpacePass(Time::deltaTime());
 
   // 7-8. LateUpdate, layouts and cameras, and the end of the frame (captures).
   RunFrameCalls(&detail::Access::CallLateUpdate);
@@ -119,6 +124,7 @@ void Loop::Reset() {
   detail::ResetScenes();
   detail::ResetApplicationState();
   detail::ResetPresentation();
+  detail::ResetSpace();
 }
 
 }  // namespace engine

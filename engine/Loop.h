@@ -3,11 +3,15 @@
 //   1. time: real time advances by the whole step, scaled time by the step capped at 1/3 s
 //      times timeScale (steps are whole microseconds); then the services are polled (log
 //      entries of other threads are delivered, remote settings finish an update);
-//   2. pending Starts, then zero or more fixed steps of 0.02 s (FixedUpdate);
+//      then the registered platform services are polled (PlatformServices.h);
+//   2. pending Starts, then zero or more fixed steps of 0.02 s (FixedUpdate, then bodies move
+//      and contacts and triggers are delivered);
 //   3. pending Starts again; then the UI event system turns pointers into UI events;
 //   4. Update;
 //   5. due delayed calls, each at most once;
-//   6. routines waiting for a frame, scaled seconds or real seconds;
+//   6. routines waiting for a frame, scaled seconds or real seconds; then navigation agents
+//      move, animators and legacy animations step, particle systems simulate (scaled time,
+//      creation order);
 //   7. LateUpdate; then root canvases fit the screen, layouts rebuild and the enabled cameras
 //      render by ascending depth (their hooks fire);
 //   8. routines waiting for the end of the frame; then screen captures are written;

@@ -9,6 +9,13 @@
 
 namespace engine {
 
+class Collider;
+class Collision;
+struct ControllerColliderHit;
+namespace detail {
+struct Messages;
+}
+
 class MonoBehaviour : public Behaviour {
  public:
   BASE_DERIVED_MEMBERS(MonoBehaviour, Behaviour)
@@ -32,6 +39,18 @@ class MonoBehaviour : public Behaviour {
   void CancelInvoke(const std::string& name);
   bool IsInvoking() const;
   bool IsInvoking(const std::string& name) const;
+
+ protected:
+  // Physics messages, to started components that are active and enabled: a trigger pair began
+  // or ended (the other collider), a body touched a collider, or this object's character
+  // controller hit a collider during its Move.
+  virtual void OnTriggerEnter(Collider& other) { (void)other; }
+  virtual void OnTriggerExit(Collider& other) { (void)other; }
+  virtual void OnCollisionEnter(const Collision& collision) { (void)collision; }
+  virtual void OnControllerColliderHit(const ControllerColliderHit& hit) { (void)hit; }
+
+ private:
+  friend struct detail::Messages;
 };
 
 }  // namespace engine

@@ -12,6 +12,9 @@ namespace engine {
 namespace {
 
 constexpr int kStaticLayer = 10;
+constexpr int kOtherPlayerLayer = 20;
+
+Vector3 g_gravity(0.0f, -9.81f, 0.0f);
 
 const std::array<std::string_view, 32>& LayerNames() {
   static const std::array<std::string_view, 32> names = [] {
@@ -22,6 +25,7 @@ const std::array<std::string_view, 32>& LayerNames() {
     n[4] = "Water";
     n[5] = "UI";
     n[kStaticLayer] = "Static";
+    n[kOtherPlayerLayer] = "other player";
     return n;
   }();
   return names;
@@ -101,10 +105,31 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float max
 bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hitInfo,
                       float maxDistance, int32_t layerMask,
                       QueryTriggerInteraction queryTriggerInteraction) {
-  std::vector<RaycastHit> hits =
-      CastAll(origin, direction, maxDistance, layerMask, queryTriggerInteraction);
-  if (hits.empty()) return false;
-  hitInfo = std::move(hits.front());
+  // The nearest hit without collecting the others; the first made wins a tie.
+  Vector3 d = direction.normalized();
+  if (d.sqrMagnitude() == 0.0f) return false;
+  bool triggers = SeesTriggers(queryTriggerInteraction);
+  Collider* best = nullptr;
+  float bestDistance = 0.0f;
+  Vector3 bestNormal;
+  for (Collider* c : detail::AllColliders()) {
+    if (!c->IsQueryable()) continue;
+    if (c->isTrigger() && !triggers) continue;
+    if (!OnMask(c->gameObject().layer(), layerMask)) continue;
+    float distance = 0.0f;
+    Vector3 normal;
+    if (!c->IntersectRay(origin, d, distance, normal)) continue;
+    if (distance > maxDistance) continue;
+    if (best && !(distance < bestDistance)) continue;
+    best = c;
+    bestDistance = distance;
+    bestNormal = normal;
+  }
+  if (!best) return false;
+  hitInfo.point = origin + d * bestDistance;
+  hitInfo.normal = bestNormal;
+  hitInfo.distance = bestDistance;
+  hitInfo.collider = Ref<Collider>(best);
   return true;
 }
 
@@ -112,6 +137,54 @@ std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3
                                             float maxDistance, int32_t layerMask,
                                             QueryTriggerInteraction queryTriggerInteraction) {
   return CastAll(origin, direction, maxDistance, layerMask, queryTriggerInteraction);
+}
+
+template <class F>
+void Physics::ForEachOverlap(const Vector3& position, float radius, int32_t layerMask,
+                             QueryTriggerInteraction q, F&& f) {
+  detail::Shape probe;
+  probe.kind = detail::Shape::Kind::Point;
+  probe.a = position;
+  probe.radius = Mathf::Max(radius, 0.0f);
+  bool triggers = SeesTriggers(q);
+  for (Collider* c : detail::AllColliders()) {
+    if (!c->IsQueryable()) continue;
+    if (c->isTrigger() && !triggers) continue;
+    if (!OnMask(c->gameObject().layer(), layerMask)) continue;
+    if (!detail::Overlaps(probe, c->WorldShape())) continue;
+    if (!f(c)) return;
+  }
+}
+
+std::vector<Ref<Collider>> Physics::OverlapSphere(const Vector3& position, float radius,
+                                                  int32_t layerMask,
+                                                  QueryTriggerInteraction queryTriggerInteraction) {
+  std::vector<Ref<Collider>> out;
+  ForEachOverlap(position, radius, layerMask, queryTriggerInteraction, [&](Collider* c) {
+    out.emplace_back(c);
+    return true;
+  });
+  return out;
+}
+
+int Physics::OverlapSphereNonAlloc(const Vector3& position, float radius,
+                                   std::span<Ref<Collider>> results, int32_t layerMask,
+                                   QueryTriggerInteraction queryTriggerInteraction) {
+  size_t count = 0;
+  if (results.empty()) return 0;
+  ForEachOverlap(position, radius, layerMask, queryTriggerInteraction, [&](Collider* c) {
+    results[count++] = Ref<Collider>(c);
+    return count < results.size();
+  });
+  return static_cast<int>(count);
+}
+
+Vector3 Physics::gravity() {
+  return g_gravity;
+}
+
+void Physics::SetGravity(const Vector3& value) {
+  g_gravity = value;
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "base/Enum.h"
 #include "engine/Mathf.h"
 #include "engine/Object.h"
+#include "engine/Vector2.h"
 #include "engine/Vector3.h"
 
 namespace engine {
@@ -20,7 +22,8 @@ class Collider;
 class Transform;
 
 // Layer numbers 0..31 by name. The named layers are the engine's built-in ones ("Default" 0,
-// "TransparentFX" 1, "Ignore Raycast" 2, "Water" 4, "UI" 5) and the game's "Static" (10).
+// "TransparentFX" 1, "Ignore Raycast" 2, "Water" 4, "UI" 5) and the game's "Static" (10) and
+// "other player" (20).
 class LayerMask {
  public:
   LayerMask() = default;
@@ -50,6 +53,9 @@ struct RaycastHit {
 
   // The transform of the collider that was hit (empty without a hit).
   Ref<Transform> transform() const;
+  // Where the hit lies in the lightmap of what was hit. There are no lightmaps: the hit
+  // point's x and z stand in.
+  Vector2 lightmapCoord() const { return Vector2(point.x, point.z); }
 };
 
 class Physics {
@@ -77,7 +83,25 @@ class Physics {
       int32_t layerMask = DefaultRaycastLayers,
       QueryTriggerInteraction queryTriggerInteraction = QueryTriggerInteraction::UseGlobal);
 
+  // The colliders that touch or overlap the sphere, in creation order. With UseGlobal triggers
+  // are included, as for ray casts.
+  static std::vector<Ref<Collider>> OverlapSphere(
+      const Vector3& position, float radius, int32_t layerMask = AllLayers,
+      QueryTriggerInteraction queryTriggerInteraction = QueryTriggerInteraction::UseGlobal);
+  // The same into `results` (never past its end); gives how many were written.
+  static int OverlapSphereNonAlloc(
+      const Vector3& position, float radius, std::span<Ref<Collider>> results,
+      int32_t layerMask = AllLayers,
+      QueryTriggerInteraction queryTriggerInteraction = QueryTriggerInteraction::UseGlobal);
+
+  // The acceleration of bodies that use gravity; (0, -9.81, 0) at start.
+  static Vector3 gravity();
+  static void SetGravity(const Vector3& value);
+
  private:
+  template <class F>
+  static void ForEachOverlap(const Vector3& position, float radius, int32_t layerMask,
+                             QueryTriggerInteraction q, F&& f);
   static std::vector<RaycastHit> CastAll(const Vector3& origin, const Vector3& direction,
                                          float maxDistance, int32_t layerMask,
                                          QueryTriggerInteraction queryTriggerInteraction);

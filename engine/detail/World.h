@@ -103,6 +103,9 @@ struct Access {
   static void DestroyComponent(Component& c, bool withObject);
   static void DestroyAsset(Object& asset);
   static bool IsEnabled(const Component& c) { return c.m_enabled; }
+  static const std::vector<std::shared_ptr<Component>>& ComponentList(const GameObject& go) {
+    return go.m_components;
+  }
   static bool IsDestroying(const Component& c) { return c.m_destroying; }
   static bool IsLive(const Component& c);
   static bool IsLiveStarted(const Component& c);
