@@ -451,6 +451,10 @@ TEST_F(ShadowCascades, SkipModeWrapsCountersThatPassTheirCount) {
   EXPECT_EQ(c.cascadeSkipCounter(1), 4);
   EXPECT_EQ(c.cascadeSkipCounter(2), 5);  // 4 + 2 = 6 passes 1
   EXPECT_EQ(c.cascadeSkipCounter(3), 3);  // 4 passes 1
+  // A counter equal to its count is kept.
+  c.SetCascadeSkipMode(CascadeSkipMode::Regular, {1, 6, 4, 2, 0});
+  EXPECT_EQ(c.cascadeSkipCounter(2), 6);
+  EXPECT_EQ(c.cascadeSkipCounter(3), 4);
   c.Destroy();
 }
 
