@@ -191,9 +191,15 @@ TEST_F(ShadowLife, UnusableFirstLODSetsNothingUp) {
 }
 
 TEST_F(ShadowLife, ClearViewCamera) {
-  collector->_lods = {FullLOD()};
+  LOD lod = FullLOD();
+  lod.fastCameraRotationSpeed = 60;
+  collector->_lods = {lod};
   Ref<CameraShadows> shadows = AddCameraShadows();
   ShadowController& c = *shadows->shadowController();
+  const int created = RenderTexture::createdCount();
+  c.SetViewCamera(view, light);  // unchanged: nothing happens
+  EXPECT_EQ(RenderTexture::createdCount(), created);
+  EXPECT_FLOAT_EQ(c.lods()[0].fastCameraRotationSpeed, 0.5f);  // cos 60 degrees, once
   Ref<Camera> other = engine::GameObject::Create("Other")->AddComponent<Camera>();
   c.ClearViewCamera(other);
   EXPECT_EQ(c.GetViewCamera(), view);
@@ -224,6 +230,7 @@ TEST_F(ShadowLife, DisablingEnablingAndDestroying) {
   shadows->SetEnabled(false);
   EXPECT_FALSE(shadows->shadowController());
   EXPECT_FALSE(map);
+  EXPECT_TRUE(CameraNamed("ShadowMapCamera0"));  // nodes go at the end of the frame
   loop.Frame();
   ExpectNothingLeft();
   EXPECT_FALSE(blur);
