@@ -11,6 +11,7 @@
 
 #include "engine/Debug.h"
 #include "tests/world/HexFixture.h"
+#include "tests/world/Poll.h"
 #include "world/HexSeeker.h"
 
 namespace worldtest {
@@ -18,16 +19,6 @@ namespace {
 
 using Hex::Path;
 using Hex::Seeker;
-
-// Polls until the condition holds or ten seconds have passed.
-bool WaitFor(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
 
 bool WaitComplete(const base::Ptr<Path>& path) {
   return WaitFor([&] { return path->Complite(); });
