@@ -1,6 +1,7 @@
 #include "world/HexSeeker.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -40,11 +41,18 @@ std::optional<Path::Cells_t> Search(const CellArray& cells, const OVYAstar::Grid
   return way;
 }
 
+// At exit: each worker ends after the search it is running and is joined. Registered when the
+// workers are made, so this runs before the engine's statics made earlier are destroyed.
+void JoinWorkers() {
+  for (auto& worker : Seeker::s_thread) worker.reset();
+}
+
 }  // namespace
 
 Seeker::Seeker(engine::Ref<Grid> grid) : m_grid(std::move(grid)) {
   if (!s_thread[0]) {
     for (auto& worker : s_thread) worker = std::make_unique<ThreadedJob>();
+    std::atexit(JoinWorkers);
   }
 }
 

@@ -34,7 +34,7 @@ class Seeker {
  public:
   static constexpr int kWorkerCount = 4;
 
-  // The workers shared by all seekers, made by the first one; joined when the process ends.
+  // The workers shared by all seekers, made by the first one; joined at process exit.
   static std::array<std::unique_ptr<ThreadedJob>, kWorkerCount> s_thread;
   // Requests dealt so far by all seekers.
   static int s_taskCount;
