@@ -1,19 +1,31 @@
 // One search on a battle level's hex grid (64 x 56 cells, a fifth blocked in walls and
 // clusters, seeded): the native library (OVYAstarFindPath, GetPath, ClearPath) against a plain
 // single-threaded A* written here (binary heap, the same neighbourhood, estimate and unit cost),
-// for the longest way on the grid and for an end that cannot be reached (a full flood).
+// for the longest way on the grid and for an end that cannot be reached (a full flood). Then
+// throughput: a batch of searches of the longest way through Hex::Seeker on its four shared
+// workers (one request per seeker, so nothing is cancelled; timed from the first request to the
+// last completed path, polled from the main thread) against the baseline running the same
+// searches one after another on this thread.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <queue>
 #include <random>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "engine/Application.h"
+#include "engine/GameObject.h"
+#include "engine/SceneManager.h"
+#include "engine/testing/ManualLoop.h"
 #include "platform/astar/ovyastar.h"
+#include "world/HexGrid.h"
+#include "world/HexSeeker.h"
 
 namespace {
 
@@ -237,9 +249,75 @@ void BM_Baseline_Unreachable(benchmark::State& state) {
   }
 }
 
+// Searches per batch of the throughput case.
+constexpr int kBatch = 64;
+
+// The same level as a Hex::Grid in a running headless engine.
+struct GridWorld {
+  engine::testing::ManualLoop loop;
+  engine::Ref<Hex::Grid> grid;
+
+  GridWorld() {
+    engine::SceneManager::Register("Bench", 0, [] {});
+    engine::SceneManager::LoadScene("Bench");
+    loop.Frame();
+    const Level& l = TheLevel();
+    Hex::GridXml xml;
+    xml.m_iWidth = kW;
+    xml.m_iHeight = kH;
+    xml.m_fRadius = 1.0f;
+    xml.m_arCells.assign(static_cast<size_t>(kW) * kH, Hex::CellXml{});
+    for (size_t k = 0; k < xml.m_arCells.size(); ++k) xml.m_arCells[k].t = l.free[k] ? 0 : 1;
+    grid = engine::GameObject::Create("Grid")->AddComponent<Hex::Grid>();
+    grid->FromGridXml(xml);
+  }
+};
+
+void BM_Seekers_LongestWayThroughput(benchmark::State& state) {
+  const Level& l = TheLevel();
+  GridWorld world;
+  const auto from = world.grid->Cells()->at(l.start.i, l.start.j);
+  const auto to = world.grid->Cells()->at(l.farEnd.i, l.farEnd.j);
+  const size_t expected = BaselineFindPath(l.free, l.start, l.farEnd).size();
+  std::vector<std::unique_ptr<Hex::Seeker>> seekers;
+  for (int k = 0; k < kBatch; ++k) seekers.push_back(std::make_unique<Hex::Seeker>(world.grid));
+  std::vector<base::Ptr<Hex::Path>> paths(kBatch);
+  for (auto _ : state) {
+    for (int k = 0; k < kBatch; ++k) paths[k] = seekers[k]->FindPath(from, to, false);
+    for (const auto& path : paths) {
+      while (!path->Complite()) std::this_thread::yield();
+    }
+  }
+  for (const auto& path : paths) {
+    if (path->Error() || path->Cells()->size() != expected) {
+      std::fprintf(stderr, "a seeker's way differs from the baseline's\n");
+      std::abort();
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
+void BM_Baseline_LongestWayThroughput(benchmark::State& state) {
+  const Level& l = TheLevel();
+  for (auto _ : state) {
+    for (int k = 0; k < kBatch; ++k) {
+      benchmark::DoNotOptimize(BaselineFindPath(l.free, l.start, l.farEnd));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
 BENCHMARK(BM_Library_LongestWay)->Repetitions(5)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_Baseline_LongestWay)->Repetitions(5)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_Library_Unreachable)->Repetitions(5)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_Baseline_Unreachable)->Repetitions(5)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_Seekers_LongestWayThroughput)
+    ->Repetitions(5)
+    ->DisplayAggregatesOnly(true)
+    ->UseRealTime();
+BENCHMARK(BM_Baseline_LongestWayThroughput)
+    ->Repetitions(5)
+    ->DisplayAggregatesOnly(true)
+    ->UseRealTime();
 
 }  // namespace

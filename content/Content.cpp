@@ -1,6 +1,7 @@
 #include "content/Content.h"
 
 #include "content/AssetCatalogues.h"
+#include "content/HexWalkScene.h"
 #include "content/LoaderScene.h"
 
 namespace content {
@@ -8,6 +9,7 @@ namespace content {
 void Register() {
   RegisterLoaderScene();
   RegisterAssetCatalogues();
+  RegisterHexWalkScene();
 }
 
 }  // namespace content

@@ -15,6 +15,7 @@
 #include "base/Failure.h"
 #include "engine/Application.h"
 #include "engine/Collider.h"
+#include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Physics.h"
 #include "engine/SceneManager.h"
@@ -38,12 +39,8 @@ std::string ErrnoText() {
 // A ray against one collider alone, whatever its layer or trigger flag.
 bool RayHitsCollider(const engine::Collider& collider, const engine::Vector3& origin,
                      const engine::Vector3& direction, float maxDistance) {
-  for (const engine::RaycastHit& hit :
-       engine::Physics::RaycastAll(origin, direction, maxDistance, engine::Physics::AllLayers,
-                                   engine::QueryTriggerInteraction::Collide)) {
-    if (hit.collider.get() == &collider) return true;
-  }
-  return false;
+  engine::RaycastHit hit;
+  return collider.Raycast(origin, direction, hit, maxDistance);
 }
 
 }  // namespace
@@ -119,6 +116,13 @@ base::Ptr<Cell>& CellArray::at(int x, int y) {
 
 void Grid::Start() {
   Load();
+}
+
+void Grid::Update() {
+  if (!m_bDebugDraw) return;
+  for (const Segment& line : DebugOutline()) {
+    engine::Debug::DrawLine(line.first, line.second, engine::Color::green());
+  }
 }
 
 std::string Grid::FilePath() const {

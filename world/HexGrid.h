@@ -155,6 +155,8 @@ class Grid : public engine::MonoBehaviour {
 
  protected:
   void Start() override;
+  // While m_bDebugDraw is set: the outline as green debug lines, every frame.
+  void Update() override;
 
  private:
   void Build(const GridXml& xml);

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/Collider.h"
+#include "engine/Debug.h"
 #include "engine/Quaternion.h"
 #include "tests/world/HexFixture.h"
 
@@ -140,6 +143,41 @@ TEST_F(HexGridEditorTest, DebugOutlineHasSixEdgesPerPassableCell) {
     EXPECT_EQ(lines[k].first.y, at.y);
   }
   EXPECT_TRUE(grid->m_bDebuHexLinesInited);
+}
+
+TEST_F(HexGridEditorTest, DebugDrawRecordsTheOutlineInGreenEachFrameWhileSet) {
+  auto grid = MakeGrid(Vector3(1.0f, 0.0f, 1.0f));
+  grid->FromGridXml(Document(3, 2, 1.0f));
+  grid->Save();
+  // The lines recorded in the latest frame.
+  auto lastFrameLines = [] {
+    std::vector<engine::Debug::DrawnLine> out;
+    int last = -1;
+    for (const auto& line : engine::Debug::drawnLines()) last = std::max(last, line.frame);
+    for (const auto& line : engine::Debug::drawnLines()) {
+      if (line.frame == last) out.push_back(line);
+    }
+    return out;
+  };
+  loop.Frame();
+  ASSERT_TRUE(grid->Cells());
+  EXPECT_TRUE(engine::Debug::drawnLines().empty()) << "nothing while the flag is clear";
+
+  grid->m_bDebugDraw = true;
+  for (int blocked = 0; blocked < 2; ++blocked) {
+    if (blocked) grid->Cells()->at(1, 1)->SetType(EType::NOT_PASS);
+    loop.Frame();
+    const auto outline = grid->DebugOutline();
+    ASSERT_EQ(outline.size(), (6u - blocked) * 6u);
+    const auto lines = lastFrameLines();
+    ASSERT_EQ(lines.size(), outline.size());
+    for (size_t k = 0; k < lines.size(); ++k) {
+      EXPECT_EQ(lines[k].start, outline[k].first);
+      EXPECT_EQ(lines[k].end, outline[k].second);
+      EXPECT_EQ(lines[k].color, engine::Color::green());
+      EXPECT_EQ(lines[k].duration, 0.0f);
+    }
+  }
 }
 
 }  // namespace
