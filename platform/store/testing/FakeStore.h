@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ class FakeStore : public HeadlessStore {
   // Pays the deferred purchases, in order, at the next poll.
   void PayDeferred();
 
+  // Told each confirmation as it happens (may be empty).
+  std::function<void(const Product&)> onConfirm;
+
   int initializations() const { return m_initializations; }
   // The product ids of the purchases started (past the checks of the store), in order.
   const std::vector<std::string>& started() const { return m_started; }
@@ -40,7 +44,10 @@ class FakeStore : public HeadlessStore {
   std::optional<InitializationFailureReason> InitializationOutcome() override;
   PurchaseOutcome PurchaseStarted(const std::string& productId) override;
   ProductMetadata PriceOf(const ProductDefinition& definition) override;
-  void Confirmed(const Product& product) override { m_confirmations.push_back(product); }
+  void Confirmed(const Product& product) override {
+    m_confirmations.push_back(product);
+    if (onConfirm) onConfirm(product);
+  }
 
  private:
   std::optional<InitializationFailureReason> m_initFailure;
