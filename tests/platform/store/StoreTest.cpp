@@ -18,6 +18,7 @@
 namespace {
 
 using namespace platform::store;
+using platform::store::testing::FakeStore;
 
 // Records every answer; answers Pending (or Complete when asked).
 class Listener : public IStoreListener {
@@ -64,8 +65,8 @@ class HeadlessStoreTest : public ::testing::Test {
   std::filesystem::path file = dir / "store" / "purchases.json";
   std::shared_ptr<Listener> listener = std::make_shared<Listener>();
 
-  std::shared_ptr<testing::FakeStore> Start() {
-    auto store = std::make_shared<testing::FakeStore>(file);
+  std::shared_ptr<FakeStore> Start() {
+    auto store = std::make_shared<FakeStore>(file);
     const size_t before = listener->lines.size();
     store->Initialize(listener, Config());
     EXPECT_EQ(listener->lines.size(), before);  // nothing inside the call
@@ -153,7 +154,7 @@ TEST_F(HeadlessStoreTest, DamagedFileIsReportedAndSetAside) {
 }
 
 TEST_F(HeadlessStoreTest, ScriptedInitialisationAndPurchases) {
-  auto store = std::make_shared<testing::FakeStore>(file);
+  auto store = std::make_shared<FakeStore>(file);
   store->SetInitializationFailure(InitializationFailureReason::PurchasingUnavailable);
   store->Initialize(listener, Config());
   loop.Frame();
