@@ -376,6 +376,33 @@ TEST_F(PurchaseFlow, AnswerLostWhenTheAppStopsIsGrantedOnceAndConfirmedOnceAfter
   EXPECT_TRUE(InFile().empty());
 }
 
+TEST_F(PurchaseFlow, RequestOfADisconnectedClientIsSentAgainOnTheNextOne) {
+  ASSERT_TRUE(server->Start());
+  Connect();
+  Observe();
+  InitStore();
+  server->State().Purchases().SetAnswer(PurchaseAnswer::ApplyAndDrop);
+  const int32_t golds = rc->Golds();
+  IAP::Instance().TryBuy("com.ovy.ferrowind.gems.micro");
+  ASSERT_TRUE(Pump([&] {
+    return Received().size() == 1 && rc->ConnectState() != Reseption::ERcConnectState::CONNECT;
+  }));
+  NoteTokens();
+
+  // The same flow and store, a new account client: the unanswered request no longer holds the
+  // purchase back, and the repeated token grants nothing more.
+  server->State().Purchases().SetAnswer(PurchaseAnswer::Accept);
+  Connect();
+  InitStore();
+  ASSERT_TRUE(Pump([&] { return !store->confirmations().empty() && Settled(); }));
+  ASSERT_EQ(Received().size(), 2u);
+  EXPECT_FALSE(Received()[1].granted);
+  EXPECT_EQ(rc->Golds(), golds + 80);
+  EXPECT_EQ(store->confirmations().size(), 1u);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "end:true"), 1);
+  EXPECT_TRUE(InFile().empty());
+}
+
 TEST_F(PurchaseFlow, HandOverRepeatedWhileUnansweredSendsOneRequest) {
   ASSERT_TRUE(server->Start());
   Connect();
