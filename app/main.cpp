@@ -28,6 +28,7 @@
 #include "platform/ads/Ads.h"
 #include "platform/gameanalytics/GameAnalytics.h"
 #include "platform/gameservices/GameServices.h"
+#include "platform/store/HeadlessStore.h"
 
 namespace {
 
@@ -53,13 +54,16 @@ void InstallServices(const app::Options& options, const std::filesystem::path& d
     engine::RemoteSettings::Install(
         std::make_shared<engine::FileRemoteSettings>(*options.remoteSettingsFile));
 
-  // The platform services of this machine: headless ads, game services and second analytics
-  // client, with the game's configured achievement and ad ids.
+  // The platform services of this machine: headless ads, game services, second analytics
+  // client and in-app store (its unconfirmed purchases in the data folder), with the game's
+  // configured achievement and ad ids.
   platform::ads::Ads::Install(std::make_shared<platform::ads::HeadlessAds>());
   platform::gameservices::GameServices::Install(
       std::make_shared<platform::gameservices::HeadlessGameServices>());
   platform::gameanalytics::GameAnalytics::Install(
       std::make_shared<platform::gameanalytics::HeadlessGameAnalytics>());
+  platform::store::Store::Install(
+      std::make_shared<platform::store::HeadlessStore>(dataDir / "store_purchases.json"));
   try {
     ServiceIds::Load(std::filesystem::path(FERRO_CONTENT_DATA_DIR) / "services.json").Apply();
   } catch (const std::exception& e) {

@@ -105,4 +105,9 @@ bool ClientOperationsManager::OnOperationResponsed(EType code, int32_t id,
   return true;
 }
 
+size_t ClientOperationsManager::WaitingCount() {
+  std::lock_guard lock(m_locker);
+  return m_arActiveOperations.size();
+}
+
 }  // namespace MMO::Network::Operations

@@ -61,6 +61,9 @@ class ClientOperationsManager : public Common::IOperationsManager {
   bool RequestOperation(Common::EType code, base::Ptr<Common::IOperationHandler> handler,
                         FinishCallback finishCallback, bool reliable);
 
+  // The requests sent and still waiting for their response.
+  size_t WaitingCount();
+
   // The id of an unsolicited response.
   static constexpr int32_t kUnsolicitedId = -1;
 

@@ -25,7 +25,6 @@ namespace {
 
 constexpr int32_t kReady = 1000;
 constexpr int32_t kOwned = 9999;
-constexpr int32_t kVipSecondsPerPurchase = 7 * 24 * 3600;
 // Squad states of the squad event.
 constexpr uint8_t kCreateGroup = 0, kDeleteGroup = 1, kAddMember = 2, kReadyState = 4,
                   kNotReady = 5, kStartLobby = 6;
@@ -175,38 +174,138 @@ EOpRet OnBuyVehicle(AccountSession& session, const Common::TryBuyVehicle::Reques
   });
 }
 
-EOpRet OnBuyGolds(AccountSession& session, const Common::Cl2Sv_BuyGolds::Request& request,
-                  Common::Cl2Sv_BuyGolds::Response& response) {
-  return WithLoggedIn(session, [&](StandinAccount& a) {
-    // The digest names the pack; an exchange pays for it in money, one per 100 golds.
-    const int32_t pack =
-        Common::Utils::Shop::GetMoneyFromHash(a.extras.connectionToken, TextOf(request.m_strToken));
-    const bool exchange = request.m_iGolds > 0;
-    if (pack > 0 && (!exchange || request.m_iGolds == pack) &&
-        (!exchange || Pay(a, pack / 100, true))) {
-      a.golds += pack;
-      response.m_bSuccess = true;
+// What a store purchase of a currency, starter or freedom product grants, by its count code.
+struct PackGrant {
+  int32_t countCode;
+  int32_t golds;
+  int32_t money;
+};
+constexpr PackGrant kPackGrants[] = {
+    {14000, 14000, 0}, {6500, 6500, 0}, {2500, 2500, 0},  {1200, 1200, 0},  {500, 500, 0},
+    {80, 80, 0},       {116, 50000, 0}, {115, 25000, 0},  {114, 10000, 0},  {113, 5000, 0},
+    {112, 2000, 0},    {111, 800, 0},   {777, 2000, 100}, {888, 5000, 300},
+};
+
+// The pack whose digest over the connection token the request carries, or none.
+const PackGrant* PackOf(const std::string& connectionToken, const std::string& digest) {
+  for (const PackGrant& pack : kPackGrants)
+    if (Common::Utils::String::Hash(connectionToken + std::to_string(pack.countCode)) == digest)
+      return &pack;
+  return nullptr;
+}
+
+// Answers one store purchase. Refused (nothing granted) in the refusing mode or without a
+// purchase token; a token granted before is answered with success and the current balances,
+// granting nothing more; otherwise `apply` grants it (false: not a purchase the stand-in knows).
+// In the dropping mode the purchase is applied and the connection closed without an answer.
+template <class Apply, class Fill>
+EOpRet AnswerStorePurchase(AccountSession& session, StorePurchase record, Apply&& apply,
+                           Fill&& fill) {
+  StorePurchases& book = session.State().Purchases();
+  const PurchaseAnswer mode = book.Answer();
+  const EOpRet ret = WithLoggedIn(session, [&](StandinAccount& a) {
+    bool success = false;
+    if (mode != PurchaseAnswer::Refuse && !record.token.empty()) {
+      if (book.IsGranted(record.token)) {
+        success = true;
+      } else if (apply(a)) {
+        book.Grant(record.token);
+        record.granted = true;
+        success = true;
+      }
     }
-    response.m_iGolds = a.golds;
-    response.m_iMoney = a.money;
+    fill(a, success);
     return EOpRet::SUCCESS;
   });
+  const bool drop = ret == EOpRet::SUCCESS && mode == PurchaseAnswer::ApplyAndDrop;
+  record.answered = !drop;
+  book.Add(std::move(record));
+  if (!drop) return ret;
+  session.AfterResponse([&session] { session.Disconnect(); });
+  return EOpRet::SUCCESS_NO_RESPONCE;
+}
+
+EOpRet OnBuyGolds(AccountSession& session, const Common::Cl2Sv_BuyGolds::Request& request,
+                  Common::Cl2Sv_BuyGolds::Response& response) {
+  if (request.m_iGolds > 0) {
+    // An exchange: the digest names the golds pack, paid in money, one per 100 golds.
+    return WithLoggedIn(session, [&](StandinAccount& a) {
+      const int32_t pack = Common::Utils::Shop::GetMoneyFromHash(a.extras.connectionToken,
+                                                                 TextOf(request.m_strToken));
+      if (pack > 0 && request.m_iGolds == pack && Pay(a, pack / 100, true)) {
+        a.golds += pack;
+        response.m_bSuccess = true;
+      }
+      response.m_iGolds = a.golds;
+      response.m_iMoney = a.money;
+      return EOpRet::SUCCESS;
+    });
+  }
+  StorePurchase record;
+  record.code = Common::EType::Cl2Sv_BuyGolds;
+  record.product = TextOf(request.m_productName);
+  record.orderId = TextOf(request.m_strOrder);
+  record.token = TextOf(request.m_googleIapToken);
+  if (const auto account = session.Account()) {
+    const std::string connectionToken = session.State().WithAccount(
+        *account, [](StandinAccount& a) { return a.extras.connectionToken; });
+    if (const PackGrant* pack = PackOf(connectionToken, TextOf(request.m_strToken)))
+      record.countCode = pack->countCode;
+  }
+  const int32_t countCode = record.countCode;
+  return AnswerStorePurchase(
+      session, std::move(record),
+      [&](StandinAccount& a) {
+        for (const PackGrant& pack : kPackGrants) {
+          if (countCode != 0 && pack.countCode == countCode) {
+            a.golds += pack.golds;
+            a.money += pack.money;
+            return true;
+          }
+        }
+        return false;
+      },
+      [&](StandinAccount& a, bool success) {
+        response.m_bSuccess = success;
+        response.m_iGolds = a.golds;
+        response.m_iMoney = a.money;
+      });
 }
 
 EOpRet OnBuyVip(AccountSession& session, const Common::Cl2Rc_BuyVip::Request& request,
                 Common::Cl2Rc_BuyVip::Response& response) {
-  return WithLoggedIn(session, [&](StandinAccount& a) {
-    if (!request.m_storeId.IsNullOrEmpty()) {
-      const auto now = Clock::now();
-      a.extras.vipEnd =
-          std::max(a.extras.vipEnd, now) + std::chrono::seconds(kVipSecondsPerPurchase);
-      response.m_bSuccess = true;
-      response.m_vipTimeEndSeconds = SecondsBetween(now, a.extras.vipEnd);
+  // The VIP periods by the product id their digest is made from.
+  static constexpr std::pair<const char*, int32_t> kPeriods[] = {
+      {"vip_3", 3}, {"vip_7", 7}, {"vip_30", 30}, {"vip_180", 180}};
+  StorePurchase record;
+  record.code = Common::EType::Cl2Rc_BuyVip;
+  record.orderId = TextOf(request.m_order);
+  record.token = TextOf(request.m_transaction);
+  int32_t days = 0;
+  if (const auto account = session.Account()) {
+    const std::string connectionToken = session.State().WithAccount(
+        *account, [](StandinAccount& a) { return a.extras.connectionToken; });
+    for (const auto& [id, periodDays] : kPeriods) {
+      if (Common::Utils::String::Hash(connectionToken + id) == TextOf(request.m_storeId)) {
+        record.product = id;
+        days = periodDays;
+      }
     }
-    response.m_golds = a.golds;
-    response.m_money = a.money;
-    return EOpRet::SUCCESS;
-  });
+  }
+  return AnswerStorePurchase(
+      session, std::move(record),
+      [&](StandinAccount& a) {
+        if (days == 0) return false;
+        a.extras.vipEnd = std::max(a.extras.vipEnd, Clock::now()) + std::chrono::hours(24 * days);
+        return true;
+      },
+      [&](StandinAccount& a, bool success) {
+        response.m_bSuccess = success;
+        const int32_t left = SecondsBetween(Clock::now(), a.extras.vipEnd);
+        response.m_vipTimeEndSeconds = success ? std::max(left, 0) : 0;
+        response.m_golds = a.golds;
+        response.m_money = a.money;
+      });
 }
 
 EOpRet OnBuyWeapon(AccountSession& session, const Common::Cl2Rc_TryBuyWeapon::Request& request,
@@ -269,31 +368,39 @@ EOpRet OnConsumeWeapon(AccountSession& session, const Common::Cl2Rc_ConsumeWeapo
 EOpRet OnBuyBundle(AccountSession& session, const Common::Cl2Rc_TryBuyBundle::Request& request,
                    Common::Cl2Rc_TryBuyBundle::Response& response) {
   const auto& data = session.State().Data();
-  return WithLoggedIn(session, [&](StandinAccount& a) {
-    const auto* row = data.bundles->find(request.m_bundleID);
-    const bool signedByAccount =
-        TextOf(request.m_strToken) ==
-        Common::Utils::String::Hash(a.extras.connectionToken + TextOf(request.m_strOrder));
-    response.m_bundleID = request.m_bundleID;
-    if (row && *row && signedByAccount) {
-      const auto& b = **row;
-      a.golds += ValueOr(b.soft_money, 0);
-      a.money += ValueOr(b.hard_money, 0);
-      const int32_t custom = ValueOr(b.customitem_id1, -1);
-      if (custom > 0) a.items[a.extras.nextItemId++] = NewItem(-1, -1, custom, kOwned);
-      for (const auto* weapon : {&b.weapon_id1, &b.weapon_id2, &b.weapon_id3, &b.weapon_id4}) {
-        const int32_t id = ValueOr(*weapon, -1);
-        if (id > 0) a.items[a.extras.nextItemId++] = NewItem(-1, id, -1, 1);
-      }
-      const int32_t vehicle = ValueOr(b.vehicle_id1, -1);
-      if (vehicle > 0) a.items[a.extras.nextItemId++] = NewItem(vehicle, -1, -1, kOwned);
-      response.m_bSuccess = true;
-      response.m_items = ItemMap(a);
-    }
-    response.m_iGolds = a.golds;
-    response.m_iMoney = a.money;
-    return EOpRet::SUCCESS;
-  });
+  StorePurchase record;
+  record.code = Common::EType::Cl2Sv_BuyBundle;
+  record.bundleId = request.m_bundleID;
+  record.orderId = TextOf(request.m_strOrder);
+  record.token = TextOf(request.m_strTransaction);
+  response.m_bundleID = request.m_bundleID;
+  return AnswerStorePurchase(
+      session, std::move(record),
+      [&](StandinAccount& a) {
+        const auto* row = data.bundles->find(request.m_bundleID);
+        const bool signedByAccount =
+            TextOf(request.m_strToken) ==
+            Common::Utils::String::Hash(a.extras.connectionToken + TextOf(request.m_strOrder));
+        if (!row || !*row || !signedByAccount) return false;
+        const auto& b = **row;
+        a.golds += ValueOr(b.soft_money, 0);
+        a.money += ValueOr(b.hard_money, 0);
+        const int32_t custom = ValueOr(b.customitem_id1, -1);
+        if (custom > 0) a.items[a.extras.nextItemId++] = NewItem(-1, -1, custom, kOwned);
+        for (const auto* weapon : {&b.weapon_id1, &b.weapon_id2, &b.weapon_id3, &b.weapon_id4}) {
+          const int32_t id = ValueOr(*weapon, -1);
+          if (id > 0) a.items[a.extras.nextItemId++] = NewItem(-1, id, -1, 1);
+        }
+        const int32_t vehicle = ValueOr(b.vehicle_id1, -1);
+        if (vehicle > 0) a.items[a.extras.nextItemId++] = NewItem(vehicle, -1, -1, kOwned);
+        return true;
+      },
+      [&](StandinAccount& a, bool success) {
+        response.m_bSuccess = success;
+        if (success) response.m_items = ItemMap(a);
+        response.m_iGolds = a.golds;
+        response.m_iMoney = a.money;
+      });
 }
 
 EOpRet OnGetBundles(AccountSession& session, const Common::Cl2Rc_GetBundles::Request&,
@@ -966,6 +1073,36 @@ void InitAccountExtras(AccountExtras& extras, const StaticData::Data& data) {
     AddBox(extras, box);
     AddBox(extras, box);
   }
+}
+
+void StorePurchases::SetAnswer(PurchaseAnswer answer) {
+  std::lock_guard lock(m_mutex);
+  m_answer = answer;
+}
+
+PurchaseAnswer StorePurchases::Answer() const {
+  std::lock_guard lock(m_mutex);
+  return m_answer;
+}
+
+std::vector<StorePurchase> StorePurchases::Received() const {
+  std::lock_guard lock(m_mutex);
+  return m_received;
+}
+
+bool StorePurchases::IsGranted(const std::string& token) const {
+  std::lock_guard lock(m_mutex);
+  return m_granted.count(token) != 0;
+}
+
+void StorePurchases::Grant(const std::string& token) {
+  std::lock_guard lock(m_mutex);
+  m_granted.insert(token);
+}
+
+void StorePurchases::Add(StorePurchase purchase) {
+  std::lock_guard lock(m_mutex);
+  m_received.push_back(std::move(purchase));
 }
 
 }  // namespace standin

@@ -10,10 +10,13 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <mutex>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "protocol/EType.h"
 #include "staticdb/Data.h"
 #include "tools/standin/OperationRows.h"
 
@@ -45,6 +48,41 @@ struct AccountExtras {
   std::string clanName;
   int32_t nextItemId = 1000;
   int32_t nextRewardToken = 1;
+};
+
+// How the stand-in answers store purchases: accepted, refused (nothing granted), or applied and
+// then left unanswered with the connection closed (an answer lost on its way).
+enum class PurchaseAnswer { Accept, Refuse, ApplyAndDrop };
+
+// One store purchase request as it arrived.
+struct StorePurchase {
+  MMO::Common::EType code{};
+  std::string product;    // the product name of a currency purchase, the VIP period's id
+  int32_t countCode = 0;  // the count code the digest named (currency purchases)
+  int32_t bundleId = 0;
+  std::string orderId;
+  std::string token;     // the purchase token (kept in memory only, never logged)
+  bool granted = false;  // this request granted the purchase
+  bool answered = false;
+};
+
+// The store purchases of every account: the purchase tokens granted (each once) and the
+// requests received. Any thread.
+class StorePurchases {
+ public:
+  void SetAnswer(PurchaseAnswer answer);
+  PurchaseAnswer Answer() const;
+  std::vector<StorePurchase> Received() const;
+
+  bool IsGranted(const std::string& token) const;
+  void Grant(const std::string& token);
+  void Add(StorePurchase purchase);
+
+ private:
+  mutable std::mutex m_mutex;
+  PurchaseAnswer m_answer = PurchaseAnswer::Accept;
+  std::set<std::string> m_granted;
+  std::vector<StorePurchase> m_received;
 };
 
 // The rows of these operations.

@@ -71,6 +71,7 @@ class AccountState {
 
   const AccountSettings& Settings() const { return m_settings; }
   Tickets& TicketBook() { return *m_tickets; }
+  StorePurchases& Purchases() { return m_purchases; }
   const StaticData::Data& Data() const { return *m_data; }
 
  private:
@@ -80,6 +81,7 @@ class AccountState {
   std::shared_ptr<Tickets> m_tickets;
   std::shared_ptr<const StaticData::Data> m_data;
   StarterKit m_kit;
+  StorePurchases m_purchases;
   std::mutex m_mutex;
   std::map<std::string, std::shared_ptr<StandinAccount>> m_accounts;
   int32_t m_nextAccountId = 1;
