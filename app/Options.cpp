@@ -31,6 +31,7 @@ std::string Usage() {
          "  --remote-settings FILE  read the remote settings from this JSON file\n"
          "  --data-dir DIR          persistent data folder (preferences, analytics);\n"
          "                          default $XDG_DATA_HOME/ferrowind or ~/.local/share/ferrowind\n"
+         "  --input-script FILE     play the timed input actions of this file\n"
          "  --frames N              stop after N frames\n"
          "  --seconds S             stop after S seconds\n"
          "  --log-level LEVEL       lowest level written to standard error:\n"
@@ -46,7 +47,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
       continue;
     }
     bool takesValue = arg == "--remote-settings" || arg == "--data-dir" || arg == "--frames" ||
-                      arg == "--seconds" || arg == "--log-level";
+                      arg == "--seconds" || arg == "--log-level" || arg == "--input-script";
     if (!takesValue) {
       error = "unknown option: " + arg;
       return false;
@@ -62,6 +63,12 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
         return false;
       }
       out.remoteSettingsFile = value;
+    } else if (arg == "--input-script") {
+      if (value.empty()) {
+        error = "--input-script needs a file name";
+        return false;
+      }
+      out.inputScript = value;
     } else if (arg == "--data-dir") {
       if (value.empty()) {
         error = "--data-dir needs a folder name";

@@ -11,7 +11,8 @@ namespace app {
 
 struct Options {
   std::optional<std::string> remoteSettingsFile;
-  std::string dataDir;  // empty: the default folder
+  std::optional<std::string> inputScript;  // played as the player's input
+  std::string dataDir;                     // empty: the default folder
   std::optional<long long> frames;
   std::optional<double> seconds;
   engine::LogType logLevel = engine::LogType::Log;

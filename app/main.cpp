@@ -17,6 +17,7 @@
 #include "engine/Application.h"
 #include "engine/Clock.h"
 #include "engine/Debug.h"
+#include "engine/InputScript.h"
 #include "engine/Loop.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Random.h"
@@ -67,7 +68,8 @@ void InstallServices(const app::Options& options, const std::filesystem::path& d
 }
 
 // Frames at 60 per second of real time, each advancing by the real time since the previous one.
-void RunRealTime(const app::Options& options) {
+// The input script, when one is played, steps before every frame.
+void RunRealTime(const app::Options& options, engine::InputScript* script) {
   using Clock = std::chrono::steady_clock;
   const auto period = std::chrono::microseconds(16'667);
   auto last = Clock::now();
@@ -76,6 +78,10 @@ void RunRealTime(const app::Options& options) {
     auto now = Clock::now();
     float dt = std::chrono::duration<float>(now - last).count();
     last = now;
+    if (script) {
+      script->Step();
+      if (script->failed()) break;
+    }
     engine::Loop::Frame(dt);
     ++frames;
     if (engine::Application::IsQuitRequested() || g_stopSignal) break;
@@ -103,6 +109,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ferrowind: no data folder: set HOME or give --data-dir\n");
     return 2;
   }
+  std::unique_ptr<engine::InputScript> script;
+  if (options.inputScript) {
+    script = std::make_unique<engine::InputScript>();
+    if (!script->LoadFile(*options.inputScript, error)) {
+      std::fprintf(stderr, "ferrowind: input script %s: %s\n", options.inputScript->c_str(),
+                   error.c_str());
+      return 2;
+    }
+  }
   engine::Debug::SetSinkLevel(options.logLevel);
   engine::Debug::SetMainThread();
   std::signal(SIGINT, OnStopSignal);
@@ -111,9 +126,9 @@ int main(int argc, char** argv) {
   InstallServices(options, dataDir);
   content::Register();
   engine::SceneManager::LoadScene(0);
-  if (!options.frames || *options.frames > 0) RunRealTime(options);
+  if (!options.frames || *options.frames > 0) RunRealTime(options, script.get());
 
   engine::Loop::Shutdown();
   engine::PlayerPrefs::Save();
-  return 0;
+  return script && script->failed() ? 1 : 0;
 }

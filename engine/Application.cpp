@@ -1,5 +1,7 @@
 #include "engine/Application.h"
 
+#include <map>
+
 #include "engine/Debug.h"
 #include "engine/Mathf.h"
 #include "engine/detail/World.h"
@@ -138,6 +140,42 @@ void QualitySettings::SetNames(std::vector<std::string> names) {
   SetQualityLevel(State().qualityLevel);
 }
 
+namespace {
+
+struct RenderSupport {
+  std::map<RenderTextureFormat, bool> renderTextureFormats;
+  int targetFrameRate = -1;
+};
+
+RenderSupport& Support() {
+  static RenderSupport s;
+  return s;
+}
+
+}  // namespace
+
+int Application::targetFrameRate() {
+  return Support().targetFrameRate;
+}
+
+void Application::SetTargetFrameRate(int fps) {
+  Support().targetFrameRate = fps;
+}
+
+bool SystemInfo::SupportsRenderTextureFormat(RenderTextureFormat format) {
+  auto& f = Support().renderTextureFormats;
+  auto it = f.find(format);
+  return it == f.end() || it->second;
+}
+
+bool SystemInfo::SupportsTextureFormat(TextureFormat) {
+  return true;
+}
+
+void SystemInfo::SetRenderTextureFormatSupport(RenderTextureFormat format, bool supported) {
+  Support().renderTextureFormats[format] = supported;
+}
+
 float AudioListener::volume() {
   return State().volume;
 }
@@ -159,6 +197,7 @@ void ResetApplicationState() {
   s.quitRequested = false;
   s.focused = true;
   s.paused = false;
+  Support() = RenderSupport{};
 }
 
 // Everything back to the headless defaults.

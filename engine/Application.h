@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/Enum.h"
+#include "engine/Texture.h"
 
 namespace engine {
 
@@ -88,6 +89,9 @@ class Application {
   static bool IsQuitRequested();
   static bool isFocused();
   static bool isPaused();
+  // Recorded only (the app's loop keeps its own pace); -1 is the platform default.
+  static int targetFrameRate();
+  static void SetTargetFrameRate(int fps);
 
   // Raised by the app or a test; unchanged states are passed on too, as the device sends them.
   static void RaisePause(bool paused);
@@ -108,6 +112,14 @@ class SystemInfo {
  public:
   static std::string deviceModel();
   static std::string operatingSystem();
+  // Every format is supported unless a test says otherwise.
+  static bool SupportsRenderTextureFormat(RenderTextureFormat format);
+  static bool SupportsTextureFormat(TextureFormat format);
+  static void SetRenderTextureFormatSupport(RenderTextureFormat format, bool supported);
+  static bool supportsRenderTextures() { return true; }
+  static bool supportsImageEffects() { return true; }
+  static int graphicsMemorySize() { return 1024; }
+  static int systemMemorySize() { return 4096; }
 };
 
 // Quality levels: indices into the project's list of level names.
@@ -121,13 +133,6 @@ class QualitySettings {
   static void SetNames(std::vector<std::string> names);
 };
 
-// The listener of every sound: a master volume and a pause switch.
-class AudioListener {
- public:
-  static float volume();
-  static void SetVolume(float volume);  // clamped to [0, 1]
-  static bool pause();
-  static void SetPause(bool paused);
-};
-
 }  // namespace engine
+
+#include "engine/Audio.h"  // AudioListener

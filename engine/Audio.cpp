@@ -21,6 +21,7 @@ std::shared_ptr<AudioClip> AudioClip::Create(std::string name, float length) {
 void AudioSource::Play() {
   if (!m_clip || !isActiveAndEnabled()) return;
   m_playing = true;
+  m_paused = false;
   m_time = 0.0f;
   m_lastRealMicros = Time::realtimeMicros();
   ++m_playCount;
@@ -28,7 +29,34 @@ void AudioSource::Play() {
 
 void AudioSource::Stop() {
   m_playing = false;
+  m_paused = false;
   m_time = 0.0f;
+}
+
+void AudioSource::Pause() {
+  if (!m_playing) return;
+  m_playing = false;
+  m_paused = true;
+}
+
+void AudioSource::UnPause() {
+  if (!m_paused) return;
+  m_paused = false;
+  m_playing = true;
+  m_lastRealMicros = Time::realtimeMicros();
+}
+
+void AudioSource::PlayClipAtPoint(const Ref<AudioClip>& clip, const Vector3& position,
+                                  float volume) {
+  if (!clip) return;
+  Ref<GameObject> go = GameObject::Create("One shot audio");
+  go->transform().SetPosition(position);
+  Ref<AudioSource> source = go->AddComponent<AudioSource>();
+  source->SetPlayOnAwake(false);
+  source->SetClip(clip);
+  source->SetVolume(volume);
+  source->Play();
+  Object::Destroy(go, clip->length());
 }
 
 void AudioSource::PlayOneShot(const Ref<AudioClip>& clip, float volumeScale) {

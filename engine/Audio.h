@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Vector3.h"
 
 namespace engine {
 
@@ -57,6 +58,15 @@ class AudioSource final : public Behaviour {
   // not active and enabled, nothing plays.
   void Play();
   void Stop();
+  // Holds the play where it is (not playing, not advancing) until UnPause; a source that was
+  // not playing stays so.
+  void Pause();
+  void UnPause();
+  bool isPaused() const { return m_paused; }
+  // A new object "One shot audio" at the point plays the clip once and is destroyed after the
+  // clip's length.
+  static void PlayClipAtPoint(const Ref<AudioClip>& clip, const Vector3& position,
+                              float volume = 1.0f);
   void PlayOneShot(const Ref<AudioClip>& clip, float volumeScale = 1.0f);
 
   bool isPlaying() const { return m_playing; }
@@ -79,10 +89,23 @@ class AudioSource final : public Behaviour {
   bool m_mute = false;
   bool m_playOnAwake = true;
   bool m_playing = false;
+  bool m_paused = false;
   float m_time = 0.0f;
   int64_t m_lastRealMicros = 0;
   int m_playCount = 0;
   std::vector<OneShot> m_oneShots;
+};
+
+// The listener of every sound: a master volume and a pause switch, shared by the whole
+// application (the component only marks the object that hears).
+class AudioListener final : public Behaviour {
+ public:
+  BASE_DERIVED_MEMBERS(AudioListener, Behaviour)
+
+  static float volume();
+  static void SetVolume(float volume);  // clamped to [0, 1]
+  static bool pause();
+  static void SetPause(bool paused);
 };
 
 }  // namespace engine

@@ -4,6 +4,16 @@ namespace engine {
 
 Renderer::Renderer() = default;
 
+bool Renderer::isVisible() const {
+  if (m_visibleOverride) return *m_visibleOverride;
+  return m_enabled && gameObject().activeInHierarchy();
+}
+
+Bounds Renderer::bounds() const {
+  if (m_bounds) return *m_bounds;
+  return Bounds(transform().position(), Vector3::zero());
+}
+
 Ref<Material> Renderer::sharedMaterial() const {
   return m_slots.empty() ? Ref<Material>() : m_slots.front().material;
 }

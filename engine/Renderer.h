@@ -12,8 +12,12 @@
 #include <memory>
 #include <vector>
 
+#include <optional>
+
+#include "engine/Bounds.h"
 #include "engine/GameObject.h"
 #include "engine/Material.h"
+#include "engine/Vector4.h"
 
 namespace engine {
 
@@ -28,6 +32,20 @@ class Renderer : public Component {
   void SetCastShadows(bool value) { m_castShadows = value; }
   bool receiveShadows() const { return m_receiveShadows; }
   void SetReceiveShadows(bool value) { m_receiveShadows = value; }
+
+  // The lightmap it reads (-1: none) and its scale and offset in it.
+  int lightmapIndex() const { return m_lightmapIndex; }
+  void SetLightmapIndex(int index) { m_lightmapIndex = index; }
+  Vector4 lightmapScaleOffset() const { return m_lightmapScaleOffset; }
+  void SetLightmapScaleOffset(const Vector4& v) { m_lightmapScaleOffset = v; }
+  // Seen by a camera: enabled on an active object, unless a test sets it.
+  bool isVisible() const;
+  void SetIsVisibleForTest(std::optional<bool> visible) { m_visibleOverride = visible; }
+  // The world box: set by the scene or a test, else a point at the object's position.
+  Bounds bounds() const;
+  void SetBounds(const Bounds& b) { m_bounds = b; }
+  int sortingOrder() const { return m_sortingOrder; }
+  void SetSortingOrder(int order) { m_sortingOrder = order; }
 
   // The material of the first slot (an empty Ref when there is none), as it is.
   Ref<Material> sharedMaterial() const;
@@ -59,6 +77,11 @@ class Renderer : public Component {
   // of the frame in which it is destroyed).
   std::vector<std::shared_ptr<Material>> m_instances;
   bool m_enabled = true;
+  int m_lightmapIndex = -1;
+  Vector4 m_lightmapScaleOffset{1.0f, 1.0f, 0.0f, 0.0f};
+  std::optional<bool> m_visibleOverride;
+  std::optional<Bounds> m_bounds;
+  int m_sortingOrder = 0;
   bool m_castShadows = true;
   bool m_receiveShadows = true;
 };

@@ -51,7 +51,20 @@ bool Resources::IsRegistered(std::string_view path) {
   return Assets().factories.count(Normalize(path)) > 0;
 }
 
+namespace {
+int g_unloadUnusedCount = 0;
+}  // namespace
+
+void Resources::UnloadUnusedAssets() {
+  ++g_unloadUnusedCount;
+}
+
+int Resources::unloadUnusedAssetsCount() {
+  return g_unloadUnusedCount;
+}
+
 void Resources::ClearRegistry() {
+  g_unloadUnusedCount = 0;
   detail::ClearAssets();
   Assets().factories.clear();
 }

@@ -55,6 +55,9 @@ class Resources {
     return Load(path).As<T>();
   }
   // Destroys a loaded asset; refused (logged) for game objects and components.
+  // Counted only: assets are freed when their last holder lets go.
+  static void UnloadUnusedAssets();
+  static int unloadUnusedAssetsCount();
   static void UnloadAsset(Object* asset);
   template <class T>
   static void UnloadAsset(const Ref<T>& asset) {

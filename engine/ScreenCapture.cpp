@@ -46,7 +46,7 @@ void detail::RunCaptures() {
   due.swap(Pending());
   if (due.empty()) return;
   Texture& screen = RenderTexture::ScreenBuffer();
-  std::vector<uint8_t> png = EncodePng(screen.pixelDataIfAny(), screen.width(), screen.height());
+  std::vector<uint8_t> png = EncodePng(screen.pixelData(), screen.width(), screen.height());
   if (png.empty()) {
     Debug::LogError("ScreenCapture: the screen could not be encoded");
     return;

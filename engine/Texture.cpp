@@ -30,16 +30,30 @@ void Texture::Resize(int width, int height) {
   m_width = width;
   m_height = height;
   m_pixels.clear();
+  m_uniform.reset();
 }
 
 std::vector<uint8_t>& Texture::pixelData() {
-  if (m_pixels.empty())
-    m_pixels.assign(static_cast<size_t>(m_width) * static_cast<size_t>(m_height) * 4, 0);
+  size_t count = static_cast<size_t>(m_width) * static_cast<size_t>(m_height);
+  if (m_uniform) {
+    m_pixels.resize(count * 4);
+    for (size_t i = 0; i < count; ++i)
+      std::copy(m_uniform->begin(), m_uniform->end(),
+                m_pixels.begin() + static_cast<std::ptrdiff_t>(i * 4));
+    m_uniform.reset();
+  } else if (m_pixels.empty()) {
+    m_pixels.assign(count * 4, 0);
+  }
   return m_pixels;
 }
 
 Color Texture::GetPixel(int x, int y) const {
-  if (m_pixels.empty() || x < 0 || y < 0 || x >= m_width || y >= m_height) return Color::clear();
+  if (x < 0 || y < 0 || x >= m_width || y >= m_height) return Color::clear();
+  if (m_uniform) {
+    const auto& u = *m_uniform;
+    return {u[0] / 255.0f, u[1] / 255.0f, u[2] / 255.0f, u[3] / 255.0f};
+  }
+  if (m_pixels.empty()) return Color::clear();
   size_t i = (static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)) * 4;
   return {m_pixels[i] / 255.0f, m_pixels[i + 1] / 255.0f, m_pixels[i + 2] / 255.0f,
           m_pixels[i + 3] / 255.0f};
@@ -61,8 +75,13 @@ void Texture::Fill(const Rect& area, const Color& c) {
   int x1 = std::min(m_width, static_cast<int>(std::ceil(area.xMax())));
   int y1 = std::min(m_height, static_cast<int>(std::ceil(area.yMax())));
   if (x0 >= x1 || y0 >= y1) return;
-  std::vector<uint8_t>& p = pixelData();
   const uint8_t px[4] = {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
+  if (x0 == 0 && y0 == 0 && x1 == m_width && y1 == m_height) {
+    m_pixels.clear();
+    m_uniform = std::array<uint8_t, 4>{px[0], px[1], px[2], px[3]};
+    return;
+  }
+  std::vector<uint8_t>& p = pixelData();
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x) {
       size_t i =
@@ -73,8 +92,10 @@ void Texture::Fill(const Rect& area, const Color& c) {
 
 void Texture::CopyPixelsFrom(const Texture& source) {
   if (m_width == 0 || m_height == 0) return;
-  if (!source.hasPixels()) {
-    if (hasPixels()) std::fill(m_pixels.begin(), m_pixels.end(), uint8_t{0});
+  if (!source.hasPixels() || source.m_uniform) {
+    m_pixels.clear();
+    m_uniform.reset();
+    if (source.m_uniform) m_uniform = source.m_uniform;
     return;
   }
   std::vector<uint8_t>& p = pixelData();
@@ -146,7 +167,14 @@ void Texture2D::Apply(bool, bool) {
 }
 
 std::vector<uint8_t> Texture2D::EncodeToPNG() const {
-  return detail::EncodePng(pixelDataIfAny(), width(), height());
+  std::vector<uint8_t> rgba;
+  rgba.reserve(static_cast<size_t>(width()) * static_cast<size_t>(height()) * 4);
+  for (int y = 0; y < height(); ++y)
+    for (int x = 0; x < width(); ++x) {
+      Color c = GetPixel(x, y);
+      for (float v : {c.r, c.g, c.b, c.a}) rgba.push_back(ToByte(v));
+    }
+  return detail::EncodePng(rgba, width(), height());
 }
 
 bool Texture2D::Reinitialize(int width, int height) {

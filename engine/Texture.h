@@ -6,8 +6,10 @@
 // `Create` makes a texture owned by whoever holds the returned pointer (Refs to it die with the
 // last holder); the factory registered for a resource path returns one.
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,10 +48,9 @@ class Texture : public Object {
   void SetPixel(int x, int y, const Color& c);
   // Fills the rectangle (clipped to the texture) with one colour.
   void Fill(const Rect& area, const Color& c);
-  bool hasPixels() const { return !m_pixels.empty(); }
+  bool hasPixels() const { return !m_pixels.empty() || m_uniform.has_value(); }
   // RGBA bytes, bottom row first (allocated, clear, on first use).
   std::vector<uint8_t>& pixelData();
-  const std::vector<uint8_t>& pixelDataIfAny() const { return m_pixels; }
   // Copies the other texture's pixels, scaled by nearest sampling.
   void CopyPixelsFrom(const Texture& source);
 
@@ -63,6 +64,8 @@ class Texture : public Object {
   int m_height;
   int m_anisoLevel = 1;
   std::vector<uint8_t> m_pixels;
+  // While the whole texture is one colour (a full clear), its RGBA bytes stand for the pixels.
+  std::optional<std::array<uint8_t, 4>> m_uniform;
   FilterMode m_filterMode = FilterMode::Bilinear;
   TextureWrapMode m_wrapMode = TextureWrapMode::Repeat;
 };

@@ -4,6 +4,7 @@
 #include "engine/Canvas.h"
 #include "engine/Debug.h"
 #include "engine/EventSystem.h"
+#include "engine/Lighting.h"
 #include "engine/Time.h"
 #include "engine/detail/World.h"
 
@@ -26,6 +27,7 @@ void ResetPresentation() {
   ResetCameras();
   ResetCaptures();
   ResetDebugLines();
+  RenderSettings::Reset();
 }
 
 }  // namespace engine::detail
