@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/Failure.h"
+#include "engine/Animator.h"
+#include "engine/Canvas.h"
+#include "engine/Controls.h"
+#include "engine/EventSystem.h"
+#include "engine/GameObject.h"
+#include "engine/Graphic.h"
+#include "engine/RectTransform.h"
+#include "engine/testing/InputScope.h"
+#include "engine/testing/LogCapture.h"
+#include "engine/testing/ManualLoop.h"
+#include "engine/testing/UiDriver.h"
+#include "foundation/ButtonsGrid.h"
+#include "foundation/Tabs.h"
+
+namespace {
+
+using engine::Animator;
+using engine::Button;
+using engine::Color;
+using engine::GameObject;
+using engine::RectTransform;
+using engine::Ref;
+using engine::Vector2;
+using engine::Vector3;
+using Utils::UiControls::ButtonsGrid;
+using Utils::UiControls::Tabs;
+
+class UiControlsTest : public ::testing::Test {
+ protected:
+  UiControlsTest() : ui([this] { loop.Frame(); }) {
+    canvas = RectTransform::Create("Canvas");
+    canvas->gameObject().AddComponent<engine::Canvas>();
+    canvas->gameObject().AddComponent<engine::GraphicRaycaster>();
+    GameObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
+  }
+
+  Ref<RectTransform> Element(const std::string& name, engine::Transform* parent, Vector2 centre,
+                             Vector2 size = Vector2(80, 40)) {
+    Ref<RectTransform> rt = RectTransform::Create(name, parent);
+    rt->SetAnchorMin(Vector2(0, 0));
+    rt->SetAnchorMax(Vector2(0, 0));
+    rt->SetSizeDelta(size);
+    rt->transform().SetPosition(Vector3(centre));
+    return rt;
+  }
+
+  Ref<Button> MakeButton(const std::string& name, engine::Transform* parent, Vector2 centre) {
+    Ref<RectTransform> rt = Element(name, parent, centre);
+    Ref<engine::Image> image = rt->gameObject().AddComponent<engine::Image>();
+    Ref<Button> button = rt->gameObject().AddComponent<Button>();
+    button->SetTargetGraphic(image);
+    button->SetTransition(engine::SelectableTransition::None);
+    return button;
+  }
+
+  engine::testing::ManualLoop loop;
+  engine::testing::InputScope input;
+  Ref<RectTransform> canvas;
+  engine::testing::UiDriver ui;
+};
+
+// ---- Tabs ---------------------------------------------------------------------------------------
+
+class TabsTest : public UiControlsTest {
+ protected:
+  // Three tabs "a", "b", "c" below an inactive holder; page "c" has no animators.
+  Ref<Tabs> MakeTabs(int first, bool showAnimationIfEnable) {
+    holder = Element("Tabs", &canvas->transform(), Vector2(400, 300), Vector2(800, 600));
+    holder->gameObject().SetActive(false);
+    Ref<Tabs> tabs = holder->gameObject().AddComponent<Tabs>();
+    tabs->m_activePage = first;
+    tabs->m_showAnimationIfEnable = showAnimationIfEnable;
+    const char* names[] = {"a", "b", "c"};
+    for (int i = 0; i < 3; ++i) {
+      Tabs::Page page;
+      page.m_name = names[i];
+      page.m_button = MakeButton(std::string("Tab ") + names[i], &holder->transform(),
+                                 Vector2(100.0f + 100.0f * static_cast<float>(i), 550));
+      page.m_selector =
+          &Element("Selector", &page.m_button->transform(), Vector2(0, 0), Vector2(1, 1))
+               ->transform();
+      page.m_page = &Element(std::string("Page ") + names[i], &holder->transform(),
+                             Vector2(400, 200), Vector2(10, 10))
+                         ->transform();
+      page.m_selector->gameObject().SetActive(false);  // hidden until its page opens
+      if (i < 2) {
+        page.m_button->gameObject().AddComponent<Animator>();
+        page.m_page->gameObject().AddComponent<Animator>();
+      }
+      tabs->m_pages.push_back(page);
+    }
+    tabs->onActivatePage.Add([this](Tabs::Page& p) { raised.push_back(p.m_name); });
+    return tabs;
+  }
+
+  // Which pages show their selector and have "Active" on their animators, as "a", "b", "c".
+  static std::string Open(const Tabs& tabs) {
+    std::string out;
+    for (const Tabs::Page& p : tabs.m_pages) {
+      if (p.m_selector->gameObject().activeSelf()) out += p.m_name;
+    }
+    return out;
+  }
+  static std::string Animated(const Tabs& tabs) {
+    std::string out;
+    for (const Tabs::Page& p : tabs.m_pages) {
+      if (!p.m_pageAnimation) continue;
+      const bool button = p.m_buttonAnimation->GetBool("Active");
+      const bool page = p.m_pageAnimation->GetBool("Active");
+      EXPECT_EQ(button, page) << p.m_name;
+      if (page) out += p.m_name;
+    }
+    return out;
+  }
+
+  Ref<RectTransform> holder;
+  std::vector<std::string> raised;
+};
+
+TEST_F(TabsTest, FirstPageOpensAndButtonsOpenTheirPages) {
+  Ref<Tabs> tabs = MakeTabs(1, true);
+  holder->gameObject().SetActive(true);
+  EXPECT_EQ(Open(*tabs), "b");
+  EXPECT_EQ(Animated(*tabs), "b");
+  EXPECT_EQ(tabs->CurrentPage()->m_name, "b");
+  EXPECT_EQ(raised, std::vector<std::string>{"b"});
+
+  EXPECT_TRUE(ui.Tap("Canvas/Tabs/Tab a"));
+  EXPECT_EQ(Open(*tabs), "a");
+  EXPECT_EQ(Animated(*tabs), "a");
+  ui.Tap("Canvas/Tabs/Tab a");  // already open: nothing, nothing raised
+  EXPECT_EQ((raised), (std::vector<std::string>{"b", "a"}));
+
+  ui.Tap("Canvas/Tabs/Tab c");  // a page without animators
+  EXPECT_EQ(Open(*tabs), "c");
+  EXPECT_EQ(Animated(*tabs), "");
+  tabs->OpenPage("nobody");
+  EXPECT_EQ(tabs->CurrentPage()->m_name, "c");
+  EXPECT_EQ(tabs->GetPage("nobody"), nullptr);
+  tabs->OpenPage("b");
+  EXPECT_EQ(Open(*tabs), "b");
+  EXPECT_EQ((raised), (std::vector<std::string>{"b", "a", "c", "b"}));
+}
+
+TEST_F(TabsTest, ReEnableReplaysTheOpenPageOrJumpsToShowAndHide) {
+  for (bool replay : {true, false}) {
+    SCOPED_TRACE(replay ? "close and reopen" : "jump to Show and Hide");
+    raised.clear();
+    Ref<Tabs> tabs = MakeTabs(0, replay);
+    holder->gameObject().SetActive(true);
+    tabs->OpenPage("b");
+    loop.Frame();
+    holder->gameObject().SetActive(false);
+    holder->gameObject().SetActive(true);
+    EXPECT_EQ(Open(*tabs), "b");
+    EXPECT_EQ(Animated(*tabs), "b");
+    if (replay) {
+      EXPECT_EQ(raised, (std::vector<std::string>{"a", "b", "b"}));
+    } else {
+      EXPECT_EQ(raised, (std::vector<std::string>{"a", "b"}));
+      loop.Frame();
+      EXPECT_EQ(tabs->m_pages[1].m_pageAnimation->GetCurrentStateName(), "Show");
+      EXPECT_EQ(tabs->m_pages[0].m_pageAnimation->GetCurrentStateName(), "Hide");
+    }
+    GameObject::Destroy(holder->gameObject());
+    loop.Frame();
+  }
+}
+
+TEST_F(TabsTest, AFirstPageOutsideThePagesIsALoggedFailure) {
+  engine::testing::LogCapture log;
+  Ref<Tabs> tabs = MakeTabs(3, true);
+  holder->gameObject().SetActive(true);
+  EXPECT_TRUE(log.Contains("Tabs: page 3 of 3"));
+  EXPECT_EQ(tabs->CurrentPage(), nullptr);
+}
+
+// ---- ButtonsGrid --------------------------------------------------------------------------------
+
+TEST_F(UiControlsTest, GridColoursTheClickedButtonAndStartsWithTheFirst) {
+  const Color on(1, 0, 0, 1), off(0, 0, 1, 1);
+  Ref<RectTransform> holder = Element("Grid", &canvas->transform(), Vector2(400, 300));
+  holder->gameObject().SetActive(false);
+  Ref<ButtonsGrid> grid = holder->gameObject().AddComponent<ButtonsGrid>();
+  grid->m_active = on;
+  grid->m_noActive = off;
+  for (int i = 0; i < 3; ++i) {
+    grid->m_buttons.push_back(MakeButton("B" + std::to_string(i), &holder->transform(),
+                                         Vector2(100.0f + 100.0f * static_cast<float>(i), 100)));
+  }
+  int firstClicks = 0;
+  grid->m_buttons[0]->onClick.Add([&] { ++firstClicks; });
+  const auto colours = [&] {
+    std::string out;
+    for (const auto& b : grid->m_buttons) out += b->targetGraphic()->color() == on ? "*" : ".";
+    return out;
+  };
+  holder->gameObject().SetActive(true);
+  EXPECT_EQ(grid->ActiveButtonId(), 0);
+  EXPECT_EQ(colours(), "*..");
+  EXPECT_EQ(firstClicks, 1);  // the first button's other listeners ran too
+
+  EXPECT_TRUE(ui.Tap("Canvas/Grid/B2"));
+  EXPECT_EQ(grid->ActiveButtonId(), 2);
+  EXPECT_EQ(colours(), "..*");
+
+  int extra = 0;
+  auto token = grid->AddListner(1, [&] { ++extra; });
+  ui.Tap("Canvas/Grid/B1");
+  grid->RemoveListner(1, token);
+  ui.Tap("Canvas/Grid/B1");
+  EXPECT_EQ(extra, 1);
+  EXPECT_EQ(colours(), ".*.");
+  EXPECT_THROW(grid->AddListner(3, [] {}), base::IndexOutOfRange);
+  EXPECT_THROW(grid->OnButtonClick(-1), base::IndexOutOfRange);
+}
+
+}  // namespace
