@@ -5,6 +5,7 @@
 
 #include "base/Failure.h"
 #include "engine/Animator.h"
+#include "engine/Application.h"
 #include "engine/Canvas.h"
 #include "engine/Controls.h"
 #include "engine/EventSystem.h"
@@ -16,7 +17,9 @@
 #include "engine/testing/ManualLoop.h"
 #include "engine/testing/UiDriver.h"
 #include "foundation/ButtonsGrid.h"
+#include "foundation/DragTrash2DPI.h"
 #include "foundation/Tabs.h"
+#include "foundation/TouchCameraController.h"
 
 namespace {
 
@@ -219,6 +222,99 @@ TEST_F(UiControlsTest, GridColoursTheClickedButtonAndStartsWithTheFirst) {
   EXPECT_EQ(colours(), ".*.");
   EXPECT_THROW(grid->AddListner(3, [] {}), base::IndexOutOfRange);
   EXPECT_THROW(grid->OnButtonClick(-1), base::IndexOutOfRange);
+}
+
+// ---- Drag threshold and camera drag ------------------------------------------------------------
+
+TEST_F(UiControlsTest, DragThresholdScalesWithDensityAndIsNeverLowered) {
+  struct Case {
+    float dpi;
+    int threshold;
+    int expected;
+  };
+  const Case cases[] = {{160, 10, 10}, {480, 10, 30}, {241, 10, 15},
+                        {120, 10, 10}, {80, 5, 5},    {320, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("dpi " + std::to_string(c.dpi) + ", threshold " + std::to_string(c.threshold));
+    engine::DeviceProfile profile;
+    profile.dpi = c.dpi;
+    engine::Application::InstallDevice(std::make_shared<engine::HeadlessDevice>(profile));
+    engine::EventSystem::current()->SetPixelDragThreshold(c.threshold);
+    Ref<GameObject> go = GameObject::Create("Dpi");
+    go->AddComponent<Utils::DragTrash2DPI>();
+    EXPECT_EQ(engine::EventSystem::current()->pixelDragThreshold(), c.expected);
+    GameObject::Destroy(*go);
+    loop.Frame();
+  }
+  engine::Application::InstallDevice(nullptr);
+}
+
+class CameraDragTest : public UiControlsTest {
+ protected:
+  CameraDragTest() {
+    Utils::TouchCameraController::Reset();
+    Ref<RectTransform> surface =
+        Element("Surface", &canvas->transform(), Vector2(400, 300), Vector2(800, 600));
+    surface->gameObject().AddComponent<engine::Image>();
+    surface->gameObject().AddComponent<Utils::TouchCameraController>();
+  }
+  ~CameraDragTest() override { Utils::TouchCameraController::Reset(); }
+};
+
+TEST_F(CameraDragTest, EachDragStepAddsScaledPixelsAndTheEndZeroes) {
+  using Utils::TouchCameraController;
+  std::vector<Vector2> seen;
+  TouchCameraController::onDeltaChange.Add([&] { seen.push_back(TouchCameraController::Delta()); });
+  auto& in = input.input();
+  in.TouchDown(0, Vector2(100, 100));
+  loop.Frame();
+  EXPECT_TRUE(seen.empty());
+  float x = 0.0f, y = 0.0f;
+  const Vector2 steps[] = {{30, 0}, {20, 10}, {-5, 40}};
+  Vector2 at(100, 100);
+  for (const Vector2& step : steps) {
+    at = at + step;
+    in.TouchMove(0, at);
+    loop.Frame();
+    x = x + step.x * 0.016f;
+    y = y + step.y * 0.016f;
+    EXPECT_EQ(TouchCameraController::Delta(), Vector2(x, y));
+  }
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen.back(), Vector2(x, y));
+  // The camera consumes the delta; the next step starts from zero.
+  TouchCameraController::SetDelta(Vector2());
+  at = at + Vector2(10, 0);
+  in.TouchMove(0, at);
+  loop.Frame();
+  EXPECT_EQ(TouchCameraController::Delta(), Vector2(10 * 0.016f, 0));
+  in.TouchUp(0);
+  loop.Frame();
+  EXPECT_EQ(TouchCameraController::Delta(), Vector2());
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_EQ(seen.back(), Vector2());
+}
+
+TEST_F(CameraDragTest, SubscribersCanLeaveAndADestroyedOneIsNeverCalled) {
+  using Utils::TouchCameraController;
+  int kept = 0, removed = 0, gone = 0;
+  TouchCameraController::onDeltaChange.Add([&] { ++kept; });
+  auto token = TouchCameraController::onDeltaChange.Add([&] { ++removed; });
+  auto owner = std::make_shared<int>(0);
+  TouchCameraController::onDeltaChange.Add(owner, [&] { ++gone; });
+  TouchCameraController::onDeltaChange.Remove(token);
+  owner.reset();
+  ui.Drag("Canvas/Surface", Vector2(100, 0), 4);
+  EXPECT_GE(kept, 2);
+  EXPECT_EQ(removed, 0);
+  EXPECT_EQ(gone, 0);
+  // Reset drops every subscriber.
+  TouchCameraController::Reset();
+  const int before = kept;
+  TouchCameraController::SetDelta(Vector2(1, 1));
+  ui.Drag("Canvas/Surface", Vector2(100, 0), 4);
+  EXPECT_EQ(TouchCameraController::Delta(), Vector2());  // the drag ended
+  EXPECT_EQ(kept, before);
 }
 
 }  // namespace
