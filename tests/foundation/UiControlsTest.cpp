@@ -6,6 +6,7 @@
 #include "base/Failure.h"
 #include "engine/Animator.h"
 #include "engine/Application.h"
+#include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "engine/Controls.h"
 #include "engine/EventSystem.h"
@@ -17,6 +18,7 @@
 #include "engine/testing/ManualLoop.h"
 #include "engine/testing/UiDriver.h"
 #include "foundation/ButtonsGrid.h"
+#include "foundation/DragRotator.h"
 #include "foundation/DragTrash2DPI.h"
 #include "foundation/Tabs.h"
 #include "foundation/TouchCameraController.h"
@@ -315,6 +317,40 @@ TEST_F(CameraDragTest, SubscribersCanLeaveAndADestroyedOneIsNeverCalled) {
   ui.Drag("Canvas/Surface", Vector2(100, 0), 4);
   EXPECT_EQ(TouchCameraController::Delta(), Vector2());  // the drag ended
   EXPECT_EQ(kept, before);
+}
+
+// ---- DragRotator -------------------------------------------------------------------------------
+
+TEST_F(UiControlsTest, DragTurnsThePreviewByItsShareOfTheScreenWidth) {
+  Ref<GameObject> cam = GameObject::Create("Camera");
+  cam->AddComponent<engine::Camera>();
+  cam->SetTag("MainCamera");
+  Ref<GameObject> preview = GameObject::Create("Preview");
+  preview->transform().SetRotation(engine::Quaternion::Euler(0, 30, 0));
+  Ref<RectTransform> surface =
+      Element("Turn", &canvas->transform(), Vector2(960, 540), Vector2(1920, 1080));
+  surface->gameObject().AddComponent<engine::Image>();
+  Ref<Utils::DragRotator> rotator = surface->gameObject().AddComponent<Utils::DragRotator>();
+  rotator->m_rotateTarget = &preview->transform();
+  const float width = static_cast<float>(engine::Screen::width());
+  auto& in = input.input();
+  in.TouchDown(4, Vector2(960, 500));
+  loop.Frame();
+  EXPECT_TRUE(rotator->isDragging());
+  // A second finger neither restarts nor ends the drag.
+  in.TouchDown(6, Vector2(100, 100));
+  in.TouchMove(4, Vector2(960 + 0.1f * width, 520));
+  loop.Frame();
+  EXPECT_EQ(preview->transform().rotation(), engine::Quaternion::Euler(0, 30 - 40, 0));
+  in.TouchUp(6);
+  in.TouchMove(4, Vector2(960 - 0.25f * width, 520));
+  loop.Frame();
+  EXPECT_TRUE(rotator->isDragging());
+  EXPECT_EQ(preview->transform().rotation(), engine::Quaternion::Euler(0, 30 + 100, 0));
+  in.TouchUp(4);
+  loop.Frame();
+  EXPECT_FALSE(rotator->isDragging());
+  EXPECT_EQ(preview->transform().rotation(), engine::Quaternion::Euler(0, 130, 0));
 }
 
 }  // namespace
