@@ -12,12 +12,14 @@
 #include "engine/EventSystem.h"
 #include "engine/GameObject.h"
 #include "engine/Graphic.h"
+#include "engine/Layout.h"
 #include "engine/RectTransform.h"
 #include "engine/testing/InputScope.h"
 #include "engine/testing/LogCapture.h"
 #include "engine/testing/ManualLoop.h"
 #include "engine/testing/UiDriver.h"
 #include "foundation/ButtonsGrid.h"
+#include "foundation/ContentSizeFilterEx.h"
 #include "foundation/DragRotator.h"
 #include "foundation/DragTrash2DPI.h"
 #include "foundation/Tabs.h"
@@ -351,6 +353,159 @@ TEST_F(UiControlsTest, DragTurnsThePreviewByItsShareOfTheScreenWidth) {
   loop.Frame();
   EXPECT_FALSE(rotator->isDragging());
   EXPECT_EQ(preview->transform().rotation(), engine::Quaternion::Euler(0, 130, 0));
+}
+
+// ---- ContentSizeFilterEx -----------------------------------------------------------------------
+
+struct ChildSpec {
+  Vector2 anchorMin, anchorMax, pivot, position, size;
+  bool active = true;
+  bool excluded = false;
+};
+
+class SizeFitterTest : public UiControlsTest {
+ protected:
+  // A 200 x 100 panel at the canvas's lower left, inactive until the test has set it up.
+  Ref<Utils::UiControls::ContentSizeFilterEx> MakePanel(const std::vector<ChildSpec>& children) {
+    panel = RectTransform::Create("Panel", canvas);
+    panel->SetAnchorMin(Vector2(0, 0));
+    panel->SetAnchorMax(Vector2(0, 0));
+    panel->SetSizeDelta(Vector2(200, 100));
+    panel->gameObject().SetActive(false);
+    auto fitter = panel->gameObject().AddComponent<Utils::UiControls::ContentSizeFilterEx>();
+    for (const ChildSpec& c : children) {
+      Ref<RectTransform> rt = AddChild(c);
+      if (c.excluded) fitter->m_exclude.push_back(&rt->transform());
+    }
+    return fitter;
+  }
+  Ref<RectTransform> AddChild(const ChildSpec& c) {
+    Ref<RectTransform> rt = RectTransform::Create("Child", panel);
+    rt->SetAnchorMin(c.anchorMin);
+    rt->SetAnchorMax(c.anchorMax);
+    rt->SetPivot(c.pivot);
+    rt->SetSizeDelta(c.size);
+    rt->SetAnchoredPosition(c.position);
+    rt->gameObject().SetActive(c.active);
+    return rt;
+  }
+  Vector2 Size() const { return panel->rect().size(); }
+
+  Ref<RectTransform> panel;
+};
+
+// Right extent |anchorMax.x * x| + (1 - pivot.x) * width; bottom |anchorMax.y * y| + pivot.y * h.
+const ChildSpec kCorner{{1, 1}, {1, 1}, {0.5f, 0.5f}, {-30, -20}, {40, 60}};  // 50, 50
+const ChildSpec kLowerLeft{{0, 0}, {0, 0}, {0, 0}, {100, 100}, {40, 70}};     // 40, 0
+const ChildSpec kTop{{0.5f, 1}, {0.5f, 1}, {0, 1}, {10, -5}, {20, 10}};       // 25, 15
+const ChildSpec kStretched{{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {500, 500}};
+
+TEST_F(SizeFitterTest, MeasuresQualifyingChildrenAddsTheMarginAndKeepsTheMinimum) {
+  ChildSpec inactive = kCorner, excluded = kCorner;
+  inactive.size = excluded.size = Vector2(900, 900);
+  inactive.active = false;
+  excluded.excluded = true;
+  struct Case {
+    const char* what;
+    std::vector<ChildSpec> children;
+    bool x, y;
+    Vector2 add, min, expected;
+  };
+  const Case cases[] = {
+      {"one corner child", {kCorner}, true, true, {0, 0}, {0, 0}, {50, 50}},
+      {"largest extents of several",
+       {kCorner, kLowerLeft, kTop},
+       true,
+       true,
+       {0, 0},
+       {0, 0},
+       {50, 50}},
+      {"lower-left anchor counts only the size past the pivot",
+       {kLowerLeft, kTop},
+       true,
+       true,
+       {0, 0},
+       {0, 0},
+       {40, 15}},
+      {"margin added", {kTop}, true, true, {6, 4}, {0, 0}, {31, 19}},
+      {"stretched, inactive and excluded children are left out",
+       {kStretched, inactive, excluded, kTop},
+       true,
+       true,
+       {0, 0},
+       {0, 0},
+       {25, 15}},
+      {"no qualifying child: the margin, raised to the minimum",
+       {kStretched},
+       true,
+       true,
+       {10, 5},
+       {12, 3},
+       {12, 5}},
+      {"an axis not controlled keeps its size", {kCorner}, true, false, {0, 0}, {0, 0}, {50, 100}},
+      {"the minimum holds on an axis not controlled",
+       {kCorner},
+       false,
+       true,
+       {0, 0},
+       {300, 0},
+       {300, 50}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto fitter = MakePanel(c.children);
+    fitter->m_controllX = c.x;
+    fitter->m_controllY = c.y;
+    fitter->m_addSize = c.add;
+    fitter->m_minSize = c.min;
+    panel->gameObject().SetActive(true);
+    EXPECT_EQ(Size(), c.expected);
+    GameObject::Destroy(panel->gameObject());
+    loop.Frame();
+  }
+}
+
+TEST_F(SizeFitterTest, ResizesAtChildChangesAndEverySecondWhileEnabled) {
+  auto fitter = MakePanel({kTop});
+  fitter->m_controllX = fitter->m_controllY = true;
+  panel->gameObject().SetActive(true);
+  EXPECT_EQ(Size(), Vector2(25, 15));
+  Ref<RectTransform> corner = AddChild(kCorner);  // a child added: at once
+  EXPECT_EQ(Size(), Vector2(50, 50));
+  corner->transform().SetParent(&canvas->transform());  // moved away: at once
+  EXPECT_EQ(Size(), Vector2(25, 15));
+  corner->transform().SetParent(&panel->transform());
+  GameObject::Destroy(corner->gameObject());  // destroyed: at the end of the frame
+  loop.Frame(0.1f);
+  EXPECT_EQ(Size(), Vector2(25, 15));
+
+  // A child that only changes size is measured one second after the last timed resize.
+  Ref<RectTransform> top =
+      panel->transform().GetChild(0).gameObject().GetComponent<RectTransform>();
+  top->SetSizeDelta(Vector2(40, 10));  // right extent 45
+  loop.RunFrames(5, 0.1f);
+  EXPECT_EQ(Size().x, 25.0f);
+  loop.RunFrames(6, 0.1f);
+  EXPECT_EQ(Size().x, 45.0f);
+  fitter->SetEnabled(false);
+  top->SetSizeDelta(Vector2(60, 10));
+  loop.RunFrames(25, 0.1f);
+  EXPECT_EQ(Size().x, 45.0f);
+}
+
+TEST_F(SizeFitterTest, TheParentFitterIsTurnedOffAndToggledAfterEachResize) {
+  Ref<RectTransform> outer = RectTransform::Create("Outer", canvas);
+  Ref<engine::ContentSizeFitter> outerFitter =
+      outer->gameObject().AddComponent<engine::ContentSizeFitter>();
+  auto fitter = MakePanel({kTop});
+  panel->transform().SetParent(&outer->transform(), false);
+  fitter->m_controllX = true;
+  panel->gameObject().SetActive(true);
+  EXPECT_EQ(fitter->m_parentFitter.get(), outerFitter.get());
+  EXPECT_TRUE(outerFitter->enabled());  // turned off, then on again by the first resize
+  outerFitter->SetEnabled(false);
+  fitter->Resize();
+  EXPECT_TRUE(outerFitter->enabled());
 }
 
 }  // namespace
