@@ -357,7 +357,7 @@ TEST_F(UiControlsTest, DragTurnsThePreviewByItsShareOfTheScreenWidth) {
 
 // ---- ContentSizeFilterEx -----------------------------------------------------------------------
 
-struct ChildSpec {
+struct ChildLayout {
   Vector2 anchorMin, anchorMax, pivot, position, size;
   bool active = true;
   bool excluded = false;
@@ -366,20 +366,20 @@ struct ChildSpec {
 class SizeFitterTest : public UiControlsTest {
  protected:
   // A 200 x 100 panel at the canvas's lower left, inactive until the test has set it up.
-  Ref<Utils::UiControls::ContentSizeFilterEx> MakePanel(const std::vector<ChildSpec>& children) {
+  Ref<Utils::UiControls::ContentSizeFilterEx> MakePanel(const std::vector<ChildLayout>& children) {
     panel = RectTransform::Create("Panel", canvas);
     panel->SetAnchorMin(Vector2(0, 0));
     panel->SetAnchorMax(Vector2(0, 0));
     panel->SetSizeDelta(Vector2(200, 100));
     panel->gameObject().SetActive(false);
     auto fitter = panel->gameObject().AddComponent<Utils::UiControls::ContentSizeFilterEx>();
-    for (const ChildSpec& c : children) {
+    for (const ChildLayout& c : children) {
       Ref<RectTransform> rt = AddChild(c);
       if (c.excluded) fitter->m_exclude.push_back(&rt->transform());
     }
     return fitter;
   }
-  Ref<RectTransform> AddChild(const ChildSpec& c) {
+  Ref<RectTransform> AddChild(const ChildLayout& c) {
     Ref<RectTransform> rt = RectTransform::Create("Child", panel);
     rt->SetAnchorMin(c.anchorMin);
     rt->SetAnchorMax(c.anchorMax);
@@ -395,19 +395,19 @@ class SizeFitterTest : public UiControlsTest {
 };
 
 // Right extent |anchorMax.x * x| + (1 - pivot.x) * width; bottom |anchorMax.y * y| + pivot.y * h.
-const ChildSpec kCorner{{1, 1}, {1, 1}, {0.5f, 0.5f}, {-30, -20}, {40, 60}};  // 50, 50
-const ChildSpec kLowerLeft{{0, 0}, {0, 0}, {0, 0}, {100, 100}, {40, 70}};     // 40, 0
-const ChildSpec kTop{{0.5f, 1}, {0.5f, 1}, {0, 1}, {10, -5}, {20, 10}};       // 25, 15
-const ChildSpec kStretched{{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {500, 500}};
+const ChildLayout kCorner{{1, 1}, {1, 1}, {0.5f, 0.5f}, {-30, -20}, {40, 60}};  // 50, 50
+const ChildLayout kLowerLeft{{0, 0}, {0, 0}, {0, 0}, {100, 100}, {40, 70}};     // 40, 0
+const ChildLayout kTop{{0.5f, 1}, {0.5f, 1}, {0, 1}, {10, -5}, {20, 10}};       // 25, 15
+const ChildLayout kStretched{{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {500, 500}};
 
 TEST_F(SizeFitterTest, MeasuresQualifyingChildrenAddsTheMarginAndKeepsTheMinimum) {
-  ChildSpec inactive = kCorner, excluded = kCorner;
+  ChildLayout inactive = kCorner, excluded = kCorner;
   inactive.size = excluded.size = Vector2(900, 900);
   inactive.active = false;
   excluded.excluded = true;
   struct Case {
     const char* what;
-    std::vector<ChildSpec> children;
+    std::vector<ChildLayout> children;
     bool x, y;
     Vector2 add, min, expected;
   };
