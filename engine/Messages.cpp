@@ -50,4 +50,16 @@ void Messages::ControllerHit(GameObject& go, const ControllerColliderHit& hit) {
   ToObject(go, [&](MonoBehaviour& mb) { mb.OnControllerColliderHit(hit); });
 }
 
+void Messages::ChildrenChanged(Transform* parent) {
+  if (!parent || parent->IsDestroyed()) return;
+  GameObject& go = parent->gameObject();
+  if (go.IsDestroyed() || Access::IsDestroying(go)) return;
+  ForEachComponent(go, [&](Component& c) {
+    auto* mb = dynamic_cast<MonoBehaviour*>(&c);
+    if (mb && !mb->IsDestroyed() && mb->isActiveAndEnabled()) {
+      Guard([&] { mb->OnTransformChildrenChanged(); });
+    }
+  });
+}
+
 }  // namespace engine::detail

@@ -48,6 +48,9 @@ class MonoBehaviour : public Behaviour {
   virtual void OnTriggerExit(Collider& other) { (void)other; }
   virtual void OnCollisionEnter(const Collision& collision) { (void)collision; }
   virtual void OnControllerColliderHit(const ControllerColliderHit& hit) { (void)hit; }
+  // A child was added to this object's transform, removed from it (reparented or destroyed).
+  // To active and enabled components.
+  virtual void OnTransformChildrenChanged() {}
 
  private:
   friend struct detail::Messages;

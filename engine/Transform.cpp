@@ -4,6 +4,7 @@
 
 #include "engine/Debug.h"
 #include "engine/Mathf.h"
+#include "engine/detail/Messages.h"
 #include "engine/detail/World.h"
 
 namespace engine {
@@ -112,6 +113,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   Vector3 worldPosition = position();
   Quaternion worldRotation = rotation();
   Vector3 worldScale = lossyScale();
+  Transform* oldParent = m_parent;
   if (m_parent) {
     auto& siblings = m_parent->m_children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
@@ -125,6 +127,9 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         parent ? Vector3::Scale(worldScale, InverseScale(parent->lossyScale())) : worldScale;
   }
   detail::Access::RefreshActive(gameObject());
+  Ref<Transform> keepNew(parent);
+  detail::Messages::ChildrenChanged(oldParent);
+  if (keepNew) detail::Messages::ChildrenChanged(keepNew.get());
 }
 
 Transform& Transform::root() const {

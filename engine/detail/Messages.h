@@ -28,6 +28,8 @@ struct Messages {
   static void CollisionEnter(Collider& self, const Collision& collision);
   // To the controller's object.
   static void ControllerHit(GameObject& go, const ControllerColliderHit& hit);
+  // To the parent's object, unless it is being destroyed.
+  static void ChildrenChanged(Transform* parent);
 };
 
 template <class F>

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Resources.h"
+#include "engine/detail/Messages.h"
 #include "engine/detail/TimeState.h"
 
 namespace engine::detail {
@@ -240,8 +241,9 @@ void Access::DestroyGameObject(GameObject& go) {
   }
 
   Transform& t = go.transform();
-  if (Transform* parent = Parent(t)) {
-    auto& siblings = Children(*parent);
+  Transform* oldParent = Parent(t);
+  if (oldParent) {
+    auto& siblings = Children(*oldParent);
     siblings.erase(std::remove(siblings.begin(), siblings.end(), &t), siblings.end());
     Parent(t) = nullptr;
   }
@@ -256,6 +258,7 @@ void Access::DestroyGameObject(GameObject& go) {
     w.graveyard.push_back(*it);
     w.objects.erase(it);
   }
+  Messages::ChildrenChanged(oldParent);
 }
 
 // ---- Routines -----------------------------------------------------------------------------------

@@ -107,6 +107,7 @@ struct Access {
     return go.m_components;
   }
   static bool IsDestroying(const Component& c) { return c.m_destroying; }
+  static bool IsDestroying(const GameObject& go) { return go.m_destroying; }
   static bool IsLive(const Component& c);
   static bool IsLiveStarted(const Component& c);
   static bool& DontDestroyFlag(GameObject& go) { return go.m_dontDestroyOnLoad; }
