@@ -63,4 +63,14 @@ size_t PlatformServices::Count() {
   return TheRegistry().entries.size();
 }
 
+void DueCalls::Later(std::function<void()> fn) {
+  if (fn) m_due.push_back(std::move(fn));
+}
+
+void DueCalls::RunDue() {
+  std::deque<std::function<void()>> due;
+  due.swap(m_due);
+  for (auto& fn : due) detail::Guard(fn);
+}
+
 }  // namespace engine

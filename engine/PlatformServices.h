@@ -5,7 +5,9 @@
 // exception and the others still run. A service's callbacks are delivered only from its poll,
 // never inside the call that started the request.
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 
 namespace engine {
@@ -23,6 +25,21 @@ class PlatformServices {
   // Runs every registered poll once (the frame loop calls this; main thread only).
   static void Poll();
   static size_t Count();
+};
+
+// The work a service hands back at its next poll, in the order it was queued. Work queued while
+// the due work runs waits for the poll after; a piece that throws is logged and the rest still
+// run.
+class DueCalls {
+ public:
+  // An empty function is ignored.
+  void Later(std::function<void()> fn);
+  // Runs what was queued before the call (main thread, from the service's poll).
+  void RunDue();
+  size_t size() const { return m_due.size(); }
+
+ private:
+  std::deque<std::function<void()>> m_due;
 };
 
 }  // namespace engine

@@ -40,9 +40,7 @@ using MMO::Common::EType;
 using MMO::Network::StatusCode;
 using MMO::Network::testing::ScriptedServer;
 
-// An event code of no record: the marker event, whose body is the magic and a number.
-constexpr uint8_t kMarkerCode = 0xEE;
-constexpr uint8_t kMagic[8] = {'f', 'u', 'z', 'z', 'm', 'a', 'r', 'k'};
+using fuzzing::kMarkerCode;
 constexpr int32_t kAvatarId = 5;
 
 class Game : public IGameListener {
@@ -71,47 +69,15 @@ class Game : public IGameListener {
   }
 };
 
-class Holder : public Reseption::IRcListener {
- public:
-  void OnConnect() override {}
-  void OnLogining(int32_t, const base::NullableString&) override {}
-  void OnDisconnect(StatusCode) override {}
-};
-
-// Stands between the peer and the battle client: it takes the marker events and hands
-// everything else on.
-class Tap : public MMO::Network::IClietNetworkListener {
- public:
-  void SetDisconnected(StatusCode code) override { game->SetDisconnected(code); }
-  void OnEvent(const MMO::Network::Packets::EventData& e) override {
-    const auto bytes = MMO::Network::BytesOf(e.Parameters());
-    const size_t at = static_cast<size_t>(e.DataOffset());
-    if (e.Code() == kMarkerCode && bytes.size() == at + 16 &&
-        std::memcmp(bytes.data() + at, kMagic, 8) == 0) {
-      std::memcpy(&seen, bytes.data() + at + 8, 8);
-      return;
-    }
-    game->OnEvent(e);
-  }
-  void OnOperationResponse(const MMO::Network::Packets::OperationResponse& r) override {
-    game->OnOperationResponse(r);
-  }
-  void OnStatusChanged(StatusCode code) override { game->OnStatusChanged(code); }
-
-  base::Ptr<NetGame> game;
-  uint64_t seen = 0;
-};
+using Holder = fuzzing::QuietRcListener;
+using Tap = fuzzing::MarkerTap<NetGame>;
 
 class Harness {
  public:
   Harness() : m_key(fuzzing::MakeKey()), m_server(m_key) {
     engine::Debug::SetMainThread();
     fuzzing::QuietEngineLog();
-    auto config = base::New<MMO::Network::NetConfig>();
-    config->m_isClient = true;
-    config->m_logger = base::New<fuzzing::KeyCheckingLogger>(m_key);
-    config->m_connectionKey = m_key;
-    MMO::Network::NetCore::InitLibriry(config);
+    fuzzing::InitClientNet(m_key, base::New<fuzzing::KeyCheckingLogger>(m_key));
     m_rc = Reseption::Rc::Create(m_holder, base::New<NetSettings>());
     m_rc->AccountId = 4242;
     m_rc->Token = base::NullableString("tok" + fuzzing::MakeKey());
@@ -129,7 +95,7 @@ class Harness {
   }
 
   void Run(const uint8_t* data, size_t size) {
-    if ((!m_tap || m_tap->game->State() != GameState::WorldEntered) && !Enter()) return;
+    if ((!m_tap || m_tap->client->State() != GameState::WorldEntered) && !Enter()) return;
     std::vector<uint8_t> frame;
     const std::span<const uint8_t> rest(data + 1, size - 1);
     switch (data[0] % 4) {
@@ -159,10 +125,7 @@ class Harness {
     const auto client = m_server.Client();
     m_server.Send(client, frame);
     ++m_number;
-    std::vector<uint8_t> marker(kMagic, kMagic + 8);
-    marker.resize(16);
-    std::memcpy(marker.data() + 8, &m_number, 8);
-    m_server.SendEvent(client, kMarkerCode, marker);
+    m_server.SendEvent(client, kMarkerCode, fuzzing::MarkerBody(m_number));
     const bool arrived = Pump([&] { return m_tap->seen == m_number; });
     if (!arrived) return;  // the connection ended; made anew next time
     m_loop.Frame();
@@ -176,9 +139,9 @@ class Harness {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!done()) {
       m_server.Poll();
-      m_tap->game->OnUpdate();
+      m_tap->client->OnUpdate();
       engine::Debug::DeliverPending();
-      if (m_tap->game->State() == GameState::Disconnected) return false;
+      if (m_tap->client->State() == GameState::Disconnected) return false;
       if (std::chrono::steady_clock::now() >= deadline) {
         fuzzing::Check(!mustHold);
         return false;
@@ -191,21 +154,21 @@ class Harness {
   // A new battle client in the world; false when it did not get there (tried again with the
   // next input).
   bool Enter() {
-    if (m_tap) m_tap->game->OnQuit();
+    if (m_tap) m_tap->client->OnQuit();
     m_tap = base::New<Tap>();
-    m_tap->game = NetGame::Create(m_game, m_settings);
+    m_tap->client = NetGame::Create(m_game, m_settings);
     m_peer = base::New<Peer>(m_tap, false);
-    fuzzing::Check(m_tap->game->Init(m_peer));
+    fuzzing::Check(m_tap->client->Init(m_peer));
     const size_t clients = m_server.Clients().size();
     if (!Pump(
             [&] {
-              return m_tap->game->State() == GameState::Connected &&
+              return m_tap->client->State() == GameState::Connected &&
                      m_server.Clients().size() > clients;
             },
             false))
       return false;
     const size_t seen = m_server.Messages().size();
-    m_tap->game->EnterToWorld();
+    m_tap->client->EnterToWorld();
     int32_t id = 0;
     const bool requested = Pump(
         [&] {
@@ -237,7 +200,7 @@ class Harness {
     response.m_fTileDimensionsZ = 1;
     m_server.SendResponse(m_server.Client(), MMO::Common::ReturnCode::Ok, EType::EnterToWorld, id,
                           response.To());
-    return Pump([&] { return m_tap->game->Avatar() != nullptr; }, false);
+    return Pump([&] { return m_tap->client->Avatar() != nullptr; }, false);
   }
 
   engine::testing::ManualLoop m_loop;

@@ -31,58 +31,24 @@ using MMO::Network::testing::ScriptedServer;
 using Reseption::ERcConnectState;
 using Reseption::Rc;
 
-// An event code of no record: the marker event, whose body is the magic and a number.
-constexpr uint8_t kMarkerCode = 0xEE;
-constexpr uint8_t kMagic[8] = {'f', 'u', 'z', 'z', 'm', 'a', 'r', 'k'};
+using fuzzing::kMarkerCode;
 
-class Holder : public Reseption::IRcListener {
- public:
-  void OnConnect() override {}
-  void OnLogining(int32_t, const base::NullableString&) override {}
-  void OnDisconnect(StatusCode) override {}
-};
-
-// Stands between the peer and the account client: it takes the marker events and hands
-// everything else on.
-class Tap : public MMO::Network::IClietNetworkListener {
- public:
-  void SetDisconnected(StatusCode code) override { rc->SetDisconnected(code); }
-  void OnEvent(const MMO::Network::Packets::EventData& e) override {
-    const auto bytes = MMO::Network::BytesOf(e.Parameters());
-    const size_t at = static_cast<size_t>(e.DataOffset());
-    if (e.Code() == kMarkerCode && bytes.size() == at + 16 &&
-        std::memcmp(bytes.data() + at, kMagic, 8) == 0) {
-      std::memcpy(&seen, bytes.data() + at + 8, 8);
-      return;
-    }
-    rc->OnEvent(e);
-  }
-  void OnOperationResponse(const MMO::Network::Packets::OperationResponse& r) override {
-    rc->OnOperationResponse(r);
-  }
-  void OnStatusChanged(StatusCode code) override { rc->OnStatusChanged(code); }
-
-  base::Ptr<Rc> rc;
-  uint64_t seen = 0;
-};
+using Holder = fuzzing::QuietRcListener;
+using Tap = fuzzing::MarkerTap<Rc>;
 
 class Harness {
  public:
   Harness() : m_key(fuzzing::MakeKey()), m_server(m_key) {
     engine::Debug::SetMainThread();
     fuzzing::QuietEngineLog();
-    auto config = base::New<MMO::Network::NetConfig>();
-    config->m_isClient = true;
-    config->m_logger = base::New<fuzzing::KeyCheckingLogger>(m_key);
-    config->m_connectionKey = m_key;
-    MMO::Network::NetCore::InitLibriry(config);
+    fuzzing::InitClientNet(m_key, base::New<fuzzing::KeyCheckingLogger>(m_key));
     fuzzing::Check(m_server.Start());
     m_settings->SetServerAddress("127.0.0.1");
     m_settings->SetServerPort(m_server.Port());
   }
 
   void Run(const uint8_t* data, size_t size) {
-    if (!m_peer || m_tap->rc->ConnectState() != ERcConnectState::CONNECT) Connect();
+    if (!m_peer || m_tap->client->ConnectState() != ERcConnectState::CONNECT) Connect();
     std::vector<uint8_t> frame;
     const std::span<const uint8_t> rest(data + 1, size - 1);
     switch (data[0] % 4) {
@@ -113,16 +79,13 @@ class Harness {
     const auto client = m_server.Client();
     m_server.Send(client, frame);
     ++m_number;
-    std::vector<uint8_t> marker(kMagic, kMagic + 8);
-    marker.resize(16);
-    std::memcpy(marker.data() + 8, &m_number, 8);
-    m_server.SendEvent(client, kMarkerCode, marker);
+    m_server.SendEvent(client, kMarkerCode, fuzzing::MarkerBody(m_number));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (m_tap->seen != m_number) {
       m_server.Poll();
-      m_tap->rc->Update();
+      m_tap->client->Update();
       engine::Debug::DeliverPending();
-      if (m_tap->rc->ConnectState() != ERcConnectState::CONNECT) return;  // made anew next time
+      if (m_tap->client->ConnectState() != ERcConnectState::CONNECT) return;  // made anew next time
       // The connection is up and the marker never came: the message broke the connection.
       fuzzing::Check(std::chrono::steady_clock::now() < deadline);
       std::this_thread::yield();
@@ -133,15 +96,15 @@ class Harness {
   void Connect() {
     if (m_peer) m_peer->Stop();
     m_tap = base::New<Tap>();
-    m_tap->rc = Rc::Create(m_holder, m_settings);
+    m_tap->client = Rc::Create(m_holder, m_settings);
     m_peer = base::New<Peer>(m_tap, true);
-    fuzzing::Check(m_tap->rc->Init(m_peer));
+    fuzzing::Check(m_tap->client->Init(m_peer));
     const size_t clients = m_server.Clients().size();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (m_tap->rc->ConnectState() != ERcConnectState::CONNECT ||
+    while (m_tap->client->ConnectState() != ERcConnectState::CONNECT ||
            m_server.Clients().size() == clients) {
       m_server.Poll();
-      m_tap->rc->Update();
+      m_tap->client->Update();
       fuzzing::Check(std::chrono::steady_clock::now() < deadline);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -42,7 +42,7 @@ HeadlessAds::~HeadlessAds() {
 }
 
 void HeadlessAds::Initialize(std::function<void()> onComplete) {
-  if (onComplete) m_completions.push_back(std::move(onComplete));
+  m_completions.Later(std::move(onComplete));
 }
 
 std::shared_ptr<AdObject> HeadlessAds::CreateInterstitial(const std::string& adUnitId) {
@@ -54,17 +54,7 @@ std::shared_ptr<AdObject> HeadlessAds::CreateRewardedVideo(const std::string& ad
 }
 
 void HeadlessAds::Poll() {
-  std::vector<std::function<void()>> due;
-  due.swap(m_completions);
-  for (auto& complete : due) {
-    try {
-      complete();
-    } catch (const std::exception& e) {
-      engine::Debug::LogException(e);
-    } catch (...) {
-      engine::Debug::LogException(std::current_exception());
-    }
-  }
+  m_completions.RunDue();
 }
 
 void Ads::Install(std::shared_ptr<AdsClient> client) {

@@ -86,7 +86,7 @@ class HeadlessAds : public AdsClient {
  private:
   void Poll();
 
-  std::vector<std::function<void()>> m_completions;
+  engine::DueCalls m_completions;
   engine::PlatformServices::Token m_poll;
 };
 

@@ -24,7 +24,7 @@ HeadlessGameServices::~HeadlessGameServices() {
 }
 
 void HeadlessGameServices::Fail(Completion done) {
-  if (done) m_pending.push_back([done = std::move(done)] { done(false); });
+  if (done) m_pending.Later([done = std::move(done)] { done(false); });
 }
 
 void HeadlessGameServices::Authenticate(Completion done) {
@@ -40,23 +40,12 @@ void HeadlessGameServices::IncrementAchievement(const std::string&, int32_t, Com
 }
 
 void HeadlessGameServices::IsFileCaptureAvailable(StatusCompletion done) {
-  if (done)
-    m_pending.push_back([done = std::move(done)] { done(RequestStatus::NotSignedIn, false); });
+  if (done) m_pending.Later([done = std::move(done)] { done(RequestStatus::NotSignedIn, false); });
 }
 
 void HeadlessGameServices::Poll() {
   // Requests made by a completion wait for the next poll.
-  std::deque<std::function<void()>> due;
-  due.swap(m_pending);
-  for (auto& complete : due) {
-    try {
-      complete();
-    } catch (const std::exception& e) {
-      engine::Debug::LogException(e);
-    } catch (...) {
-      engine::Debug::LogException(std::current_exception());
-    }
-  }
+  m_pending.RunDue();
 }
 
 void GameServices::Install(std::shared_ptr<GameServicesClient> client) {

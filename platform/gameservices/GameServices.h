@@ -71,7 +71,7 @@ class HeadlessGameServices : public GameServicesClient {
   void Fail(Completion done);
   void Poll();
 
-  std::deque<std::function<void()>> m_pending;
+  engine::DueCalls m_pending;
   engine::PlatformServices::Token m_poll;
 };
 

@@ -133,22 +133,12 @@ std::vector<Product> HeadlessStore::ReadFile(const std::filesystem::path& file) 
 }
 
 void HeadlessStore::Later(std::function<void()> fn) {
-  m_due.push_back(std::move(fn));
+  m_due.Later(std::move(fn));
 }
 
 void HeadlessStore::Poll() {
   // What was due when the poll began; work queued meanwhile waits for the next poll.
-  std::deque<std::function<void()>> due;
-  due.swap(m_due);
-  for (auto& fn : due) {
-    try {
-      fn();
-    } catch (const std::exception& e) {
-      engine::Debug::LogException(e);
-    } catch (...) {
-      engine::Debug::LogException(std::current_exception());
-    }
-  }
+  m_due.RunDue();
 }
 
 void HeadlessStore::RunInitialization(std::weak_ptr<IStoreListener> weakListener,

@@ -84,7 +84,7 @@ class HeadlessStore : public StoreClient, public std::enable_shared_from_this<He
   std::vector<Product> m_pending;
   std::vector<Product> m_products;
   std::weak_ptr<IStoreListener> m_listener;
-  std::deque<std::function<void()>> m_due;
+  engine::DueCalls m_due;
   engine::PlatformServices::Token m_poll;
 };
 

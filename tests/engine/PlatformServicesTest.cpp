@@ -91,4 +91,28 @@ TEST(PlatformServices, RemovalAndRegistrationDuringARound) {
   EXPECT_THROW(PlatformServices::Register(nullptr), base::ArgumentError);
 }
 
+// A service's due work: in queue order, what a piece queues waits for the next run, a throwing
+// piece is logged and the rest still run.
+TEST(DueCalls, RunWhatWasQueuedInOrderAndLeaveWhatTheyQueueForNextTime) {
+  engine::testing::ManualLoop loop;
+  engine::testing::LogCapture log;
+  engine::DueCalls due;
+  std::vector<std::string> trace;
+  due.Later([&] {
+    trace.push_back("first");
+    due.Later([&] { trace.push_back("queued by first"); });
+  });
+  due.Later([] { throw base::InvalidOperation("completion failed"); });
+  due.Later(nullptr);
+  due.Later([&] { trace.push_back("third"); });
+  EXPECT_EQ(due.size(), 3u);
+  due.RunDue();
+  EXPECT_EQ(trace, (std::vector<std::string>{"first", "third"}));
+  EXPECT_EQ(log.Messages(LogType::Exception), std::vector<std::string>{"completion failed"});
+  EXPECT_EQ(due.size(), 1u);
+  due.RunDue();
+  EXPECT_EQ(trace, (std::vector<std::string>{"first", "third", "queued by first"}));
+  EXPECT_EQ(due.size(), 0u);
+}
+
 }  // namespace
