@@ -202,9 +202,7 @@ TEST_F(BattleEndToEndTest, TheWholeRoadFromLoginToTheMatchEnd) {
   ASSERT_NE(me, nullptr);
   EXPECT_EQ(game->WorldData().Name(), base::NullableString("Map_5"));
   ASSERT_NE(me->Inventory(), nullptr);
-  std::vector<std::pair<int32_t, base::Ptr<Weapon::BaseWeapon>>> weapons;
-  for (const auto& [slotId, slot] : me->Inventory()->Slots())
-    if (auto w = base::Cast<Items::InventorySlot>(slot)->Weapon()) weapons.emplace_back(slotId, w);
+  const SlotWeapons weapons = WeaponsOf(*me);
   ASSERT_FALSE(weapons.empty());
   EXPECT_EQ(weapons.size(), standinAccount->equip.size());
 
@@ -248,26 +246,13 @@ TEST_F(BattleEndToEndTest, TheWholeRoadFromLoginToTheMatchEnd) {
     return bulletRow->bullet_type_id->Value() ==
            static_cast<int32_t>(MMO::DbProxy::StaticData::EBulletType::RAY);
   };
-  base::Ptr<Weapon::BaseWeapon> gun;
-  int32_t gunSlot = -1;
-  for (const auto& [slotId, w] : weapons) {
-    if (w->MaxBulletsCount() > 0 && w->Record()->bullets_per_attack->Value() == 1 &&
-        w->CurrBulletsCount() > 0) {
-      gun = w;
-      gunSlot = slotId;
-      break;
-    }
-  }
+  const auto shooter = SingleShotWeapon(weapons);
+  const int32_t gunSlot = shooter.first;
+  const base::Ptr<Weapon::BaseWeapon> gun = shooter.second;
   ASSERT_NE(gun, nullptr) << "the kit has a weapon with a magazine";
   int answered = 0;
   gun->onAttackSuccess.Add([&] { ++answered; });
-  auto hitOther = [&] {
-    auto hits = MMO::Common::NewList<base::Ptr<MMO::Common::TryAttack::HitInfo>>();
-    auto hit = base::New<MMO::Common::TryAttack::HitInfo>();
-    hit->m_itemId = otherId;
-    hits->push_back(hit);
-    return hits;
-  };
+  auto hitOther = [&] { return HitsOn(otherId); };
   const int32_t magazine = gun->CurrBulletsCount();
   for (int shot = 0; shot < magazine; ++shot) {
     while (!gun->IsCanAttack()) loop.Frame(0.05f);

@@ -274,4 +274,28 @@ base::Ptr<MMO::Common::ItemCustomProperties> Bag(const MMO::Common::PropertyTabl
   return base::New<MMO::Common::ItemCustomProperties>(table);
 }
 
+SlotWeapons WeaponsOf(AvatarItem& avatar) {
+  SlotWeapons weapons;
+  for (const auto& [slotId, slot] : avatar.Inventory()->Slots())
+    if (auto w = base::Cast<Items::InventorySlot>(slot)->Weapon()) weapons.emplace_back(slotId, w);
+  return weapons;
+}
+
+std::pair<int32_t, base::Ptr<Weapon::BaseWeapon>> SingleShotWeapon(const SlotWeapons& weapons) {
+  for (const auto& [slotId, w] : weapons) {
+    if (w->MaxBulletsCount() > 0 && w->Record()->bullets_per_attack->Value() == 1 &&
+        w->CurrBulletsCount() > 0)
+      return {slotId, w};
+  }
+  return {-1, nullptr};
+}
+
+base::Ptr<std::vector<base::Ptr<MMO::Common::TryAttack::HitInfo>>> HitsOn(int32_t itemId) {
+  auto hits = MMO::Common::NewList<base::Ptr<MMO::Common::TryAttack::HitInfo>>();
+  auto hit = base::New<MMO::Common::TryAttack::HitInfo>();
+  hit->m_itemId = itemId;
+  hits->push_back(hit);
+  return hits;
+}
+
 }  // namespace client_test

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Ptr.h"
@@ -22,6 +23,7 @@
 #include "protocol/NetCore.h"
 #include "protocol/OperationData.h"
 #include "protocol/ServerPeer.h"
+#include "protocol/ops/BattleOps.h"
 #include "protocol/testing/CapturingLogger.h"
 #include "protocol/testing/ScriptedServer.h"
 #include "staticdb/Records.h"
@@ -187,5 +189,14 @@ base::Ptr<StaticData::weapon> FindWeapon(
     const std::function<bool(const StaticData::weapon&)>& fits);
 // A property bag with the given entries.
 base::Ptr<MMO::Common::ItemCustomProperties> Bag(const MMO::Common::PropertyTable& table);
+
+// The weapons of an avatar's battle inventory with their slot ids, in slot order.
+using SlotWeapons = std::vector<std::pair<int32_t, base::Ptr<Weapon::BaseWeapon>>>;
+SlotWeapons WeaponsOf(AvatarItem& avatar);
+// The first of them that fires one bullet per attack from a loaded magazine, with its slot id
+// (-1 and none when there is no such weapon).
+std::pair<int32_t, base::Ptr<Weapon::BaseWeapon>> SingleShotWeapon(const SlotWeapons& weapons);
+// An attack's hit list that names one item.
+base::Ptr<std::vector<base::Ptr<MMO::Common::TryAttack::HitInfo>>> HitsOn(int32_t itemId);
 
 }  // namespace client_test

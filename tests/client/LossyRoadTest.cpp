@@ -334,9 +334,7 @@ TEST_F(LossyRoadTest, TheWholeRoadOverABadNetwork) {
   auto me = game->Avatar();
   ASSERT_NE(me, nullptr);
   ASSERT_NE(me->Inventory(), nullptr);
-  std::vector<std::pair<int32_t, base::Ptr<Weapon::BaseWeapon>>> weapons;
-  for (const auto& [slotId, slot] : me->Inventory()->Slots())
-    if (auto w = base::Cast<Items::InventorySlot>(slot)->Weapon()) weapons.emplace_back(slotId, w);
+  const SlotWeapons weapons = WeaponsOf(*me);
   EXPECT_EQ(weapons.size(), standinAccount->equip.size());
   ASSERT_TRUE(Pump([&] {
     const auto* avatars = game->Items().find(EItemType::Avatar);
@@ -368,26 +366,13 @@ TEST_F(LossyRoadTest, TheWholeRoadOverABadNetwork) {
   ASSERT_TRUE(Pump([&] { return other->Name() == base::NullableString("Second"); }));
 
   // ---- The match: both move, we shoot at the other ----
-  base::Ptr<Weapon::BaseWeapon> gun;
-  int32_t gunSlot = -1;
-  for (const auto& [slotId, w] : weapons) {
-    if (w->MaxBulletsCount() > 0 && w->Record()->bullets_per_attack->Value() == 1 &&
-        w->CurrBulletsCount() > 0) {
-      gun = w;
-      gunSlot = slotId;
-      break;
-    }
-  }
+  const auto shooter = SingleShotWeapon(weapons);
+  const int32_t gunSlot = shooter.first;
+  const base::Ptr<Weapon::BaseWeapon> gun = shooter.second;
   ASSERT_NE(gun, nullptr) << "the kit has a weapon with a magazine";
   int answered = 0;
   gun->onAttackSuccess.Add([&] { ++answered; });
-  auto hitOther = [&] {
-    auto hits = MMO::Common::NewList<base::Ptr<MMO::Common::TryAttack::HitInfo>>();
-    auto hit = base::New<MMO::Common::TryAttack::HitInfo>();
-    hit->m_itemId = otherId;
-    hits->push_back(hit);
-    return hits;
-  };
+  auto hitOther = [&] { return HitsOn(otherId); };
   int movesSent = 0;
   int movesAnswered = 0;
   int shots = 0;
