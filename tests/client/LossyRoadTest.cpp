@@ -334,7 +334,7 @@ TEST_F(LossyRoadTest, TheWholeRoadOverABadNetwork) {
   auto me = game->Avatar();
   ASSERT_NE(me, nullptr);
   ASSERT_NE(me->Inventory(), nullptr);
-  const SlotWeapons weapons = WeaponsOf(*me);
+  SlotWeapons weapons = WeaponsOf(*me);
   EXPECT_EQ(weapons.size(), standinAccount->equip.size());
   ASSERT_TRUE(Pump([&] {
     const auto* avatars = game->Items().find(EItemType::Avatar);
@@ -368,7 +368,7 @@ TEST_F(LossyRoadTest, TheWholeRoadOverABadNetwork) {
   // ---- The match: both move, we shoot at the other ----
   const auto shooter = SingleShotWeapon(weapons);
   const int32_t gunSlot = shooter.first;
-  const base::Ptr<Weapon::BaseWeapon> gun = shooter.second;
+  base::Ptr<Weapon::BaseWeapon> gun = shooter.second;
   ASSERT_NE(gun, nullptr) << "the kit has a weapon with a magazine";
   int answered = 0;
   gun->onAttackSuccess.Add([&] { ++answered; });
@@ -388,7 +388,9 @@ TEST_F(LossyRoadTest, TheWholeRoadOverABadNetwork) {
     move.m_pos = base::New<Mathv::Vec3>(x, 0.0f, 7.0f);
     move.m_dt = 0.05f;
     rawPlayer->Send(EType::Move, move, false);
-    if (shots < magazine && gun->IsCanAttack()) {
+    // One shot in flight at a time: the stand-in may answer two of one client's requests in
+    // either order, and each answer carries the magazine as it was after that shot.
+    if (shots < magazine && answered == shots && gun->IsCanAttack()) {
       ASSERT_TRUE(
           gun->TryAttack(me->Position(), engine::Vector3(0, 0, 1), gunSlot, true, hitOther(), 1));
       ++shots;
