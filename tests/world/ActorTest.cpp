@@ -81,7 +81,9 @@ TEST_F(ActorTest, AClickedCellIsWalkedToCellByCell) {
   ASSERT_TRUE(actor->m_path);
   EXPECT_EQ(actor->m_path->From(), At(1, 2));
   EXPECT_EQ(actor->m_path->To(), At(5, 2));
-  EXPECT_EQ(actor->m_iCurrCell, 0);
+  // The click starts the way at cell 0; a worker that finds it within that same frame lets the
+  // walker pass its own cell at once.
+  EXPECT_LE(actor->m_iCurrCell, 1);
   ASSERT_TRUE(WaitFor([&] { return actor->m_path->Complite(); }));
   ASSERT_FALSE(actor->m_path->Error());
   const auto cells = *actor->m_path->Cells();
