@@ -236,8 +236,8 @@ const ShadowCollector::CascadeSkipParams& SkipParamsOf(const ShadowCollector::LO
   }
 }
 
-// A right shift by a count from the settings, taken modulo 32 as the original platform does,
-// so that no count shifts out of range.
+// A right shift by a count from the settings, of which only the low five bits count, so that no
+// setting shifts out of range.
 int ShiftRight(int value, int count) {
   return value >> (count & 31);
 }
