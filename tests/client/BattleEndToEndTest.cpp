@@ -215,20 +215,11 @@ TEST_F(BattleEndToEndTest, TheWholeRoadFromLoginToTheMatchEnd) {
   rawPlayer->peer = base::New<MMO::Network::ServerPeer>(rawPlayer);
   ASSERT_TRUE(rawPlayer->peer->Connect(battleAddress, NetGame::kBattlePort, key));
   ASSERT_TRUE(Pump([&] { return rawPlayer->connected; }));
-  const auto kit = standin::ChooseStarterKit(*data);
-  standin::Loadout loadout;
-  loadout.userName = "Second";
-  loadout.vehicleId = kit.vehicleId;
-  loadout.weapons = kit.weapons;
-  const std::string secondToken = battle->TicketBook()->Issue(9001, loadout);
-  MMO::Common::EnterToWorld::Request enter;
-  enter.m_iAccountId = 9001;
-  enter.m_strToken = secondToken;
-  const int32_t enterId = rawPlayer->Send(EType::EnterToWorld, enter);
-  ASSERT_TRUE(Pump([&] { return rawPlayer->AnswerOf(enterId) != nullptr; }));
-  const int32_t otherId = MMO::Common::OperationData::From<MMO::Common::EnterToWorld::Response>(
-                              rawPlayer->AnswerOf(enterId)->body, 0)
-                              ->m_itemId;
+  const auto entry = rawPlayer->EnterWithStarterKit(*battle->TicketBook(), *data, 9001, "Second");
+  const std::string& secondToken = entry.token;
+  ASSERT_TRUE(Pump([&] { return rawPlayer->AnswerOf(entry.requestId) != nullptr; }));
+  const auto otherWorld = rawPlayer->EnteredWorld(entry.requestId);
+  const int32_t otherId = otherWorld->m_itemId;
   base::Ptr<Item> other;
   ASSERT_TRUE(Pump([&] { return game->TryGetItem(EItemType::Avatar, otherId, other); }));
   EXPECT_EQ(listener->Count("OnItemAdded:Avatar:" + std::to_string(otherId)), 1u);
@@ -306,8 +297,6 @@ TEST_F(BattleEndToEndTest, TheWholeRoadFromLoginToTheMatchEnd) {
   EXPECT_EQ(listener->Count("OnItemRemoved:Bullet:" + std::to_string(bullet->Id())), 1u);
 
   // ---- The second player kills us ----
-  const auto otherWorld = MMO::Common::OperationData::From<MMO::Common::EnterToWorld::Response>(
-      rawPlayer->AnswerOf(enterId)->body, 0);
   base::Ptr<MMO::Common::ItemEquipmentSlotInfo> otherGun;
   int32_t otherSlot = -1;
   for (const auto& [slotId, slot] : *otherWorld->m_equip) {
