@@ -24,6 +24,7 @@
 #include "engine/RemoteSettings.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
+#include "foundation/GameLinks.h"
 #include "foundation/ServiceIds.h"
 #include "platform/ads/Ads.h"
 #include "platform/gameanalytics/GameAnalytics.h"
@@ -66,6 +67,11 @@ void InstallServices(const app::Options& options, const std::filesystem::path& d
       std::make_shared<platform::store::HeadlessStore>(dataDir / "store_purchases.json"));
   try {
     ServiceIds::Load(std::filesystem::path(FERRO_CONTENT_DATA_DIR) / "services.json").Apply();
+  } catch (const std::exception& e) {
+    engine::Debug::LogError(e.what());
+  }
+  try {
+    GameLinks::Set(GameLinks::Load(std::filesystem::path(FERRO_CONTENT_DATA_DIR) / "links.json"));
   } catch (const std::exception& e) {
     engine::Debug::LogError(e.what());
   }
