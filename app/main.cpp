@@ -44,6 +44,7 @@ void InstallServices(const app::Options& options, const std::filesystem::path& d
   engine::Random::Install(std::make_shared<engine::SystemRandom>());
 
   engine::DeviceProfile profile;
+  profile.dataPath = dataDir.string();
   profile.persistentDataPath = dataDir.string();
   engine::Application::InstallDevice(std::make_shared<engine::HeadlessDevice>(profile));
 
