@@ -33,6 +33,7 @@ GameLinks GameLinks::Load(const std::filesystem::path& file) {
   GameLinks links;
   links.StorePage = Text(root, file, "StorePage");
   links.DeveloperPage = Text(root, file, "DeveloperPage");
+  links.ShareText = Text(root, file, "ShareText");
   return links;
 }
 

@@ -520,7 +520,7 @@ TEST_F(UiControlsTest, LinkButtonsOpenTheirLinks) {
   engine::testing::LogCapture log;
   auto device = std::make_shared<engine::HeadlessDevice>();
   engine::Application::InstallDevice(device);
-  GameLinks::Set({"https://store.example/ferrowind", "https://store.example/maker"});
+  GameLinks::Set({"https://store.example/ferrowind", "https://store.example/maker", "Share"});
   struct Case {
     std::string url;
     std::vector<std::string> opened;
@@ -569,6 +569,9 @@ TEST(GameLinks, TheShippedLinksLoadAndBadFilesAreRefused) {
   EXPECT_EQ(links.StorePage.rfind("https://", 0), 0u);
   EXPECT_EQ(links.DeveloperPage.rfind("https://", 0), 0u);
   EXPECT_NE(links.StorePage, links.DeveloperPage);
+  for (const char* tag : {"#Ferrowind", "#indiegames", "#mobilegames"})
+    EXPECT_NE(links.ShareText.find(tag), std::string::npos) << tag;
+  EXPECT_EQ(links.ShareMessage(), links.ShareText + "\n" + links.StorePage);
 
   support::TempDir dir;
   const auto file = dir / "links.json";
