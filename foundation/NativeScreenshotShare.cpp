@@ -48,7 +48,8 @@ engine::Routine NativeScreenshotShare::ShareScreenshot() {
 }
 
 engine::Routine NativeScreenshotShare::PostScreenshot() {
-  const std::string path = engine::Application::persistentDataPath() + "/" + kPostFile;
+  // The file the engine writes: "GPScreen.png" in the persistent data folder.
+  const std::string path = engine::ScreenCapture::PathFor(kPostFile);
   engine::ScreenCapture::CaptureScreenshot(kPostFile);
   // Without a limit: the capture is written at the end of this frame; a file left from an
   // earlier capture is taken at once.

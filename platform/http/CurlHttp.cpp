@@ -67,6 +67,10 @@ std::shared_ptr<HttpRequest> CurlHttpClient::Get(const std::string& url) {
   option(CURLOPT_NOSIGNAL, 1L);
   option(CURLOPT_TIMEOUT_MS, static_cast<long>(m_settings.timeLimit.count()));
   option(CURLOPT_WRITEFUNCTION, &DiscardBody);
+#if LIBCURL_VERSION_NUM >= 0x075700
+  // A transfer dropped during a name lookup does not wait for the lookup to end.
+  option(CURLOPT_QUICK_EXIT, 1L);
+#endif
   if (set != CURLE_OK) return refuse(curl_easy_strerror(set));
   if (curl_multi_add_handle(Multi(m_multi), easy) != CURLM_OK)
     return refuse("libcurl: the transfer could not be started");
