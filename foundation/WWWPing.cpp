@@ -7,6 +7,7 @@
 
 #include "base/Failure.h"
 #include "engine/Debug.h"
+#include "engine/Mathf.h"
 #include "engine/Random.h"
 #include "engine/Time.h"
 #include "platform/http/Http.h"
@@ -122,7 +123,7 @@ engine::Routine WWWPing::Run(std::shared_ptr<WWWPing> self, std::string adress, 
   if (request->isDone() && !request->isError()) {
     const float elapsed = engine::Time::time() - start;
     const float milliseconds = elapsed * 1000.0f;
-    self->m_ping = static_cast<int32_t>(milliseconds);
+    self->m_ping = engine::Mathf::ToInt(milliseconds);
   }
   self->m_isDone = true;
 }
