@@ -163,6 +163,7 @@ class GameObject final : public Object {
   bool m_dontDestroyOnLoad = false;
   bool m_destroying = false;
   bool m_isStatic = false;
+  bool m_templateRecord = false;  // part of a template's record: never active, in no scene
   int m_layer = 0;
   std::string m_tag = "Untagged";
   uint64_t m_seq = 0;

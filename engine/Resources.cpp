@@ -101,6 +101,60 @@ void Resources::UnloadAsset(Object* asset) {
 
 Template::Template(Key, Builder builder) : m_builder(std::move(builder)) {}
 
+Template::~Template() {
+  detail::Access::DropRecord(m_record);
+}
+
+Ref<GameObject> Template::Record() {
+  if (IsDestroyed()) throw base::NullReference("The template has been destroyed");
+  if (!m_record.empty()) return Ref<GameObject>(m_record.front().get());
+  detail::World& w = detail::TheWorld();
+  std::vector<std::shared_ptr<GameObject>>* outer = w.recordSink;
+  w.recordSink = &m_record;
+  try {
+    Ref<GameObject> root = GameObject::Create(name());
+    if (m_builder) m_builder(*root);
+  } catch (...) {
+    w.recordSink = outer;
+    detail::Access::DropRecord(m_record);
+    throw;
+  }
+  w.recordSink = outer;
+  return Ref<GameObject>(m_record.front().get());
+}
+
+Template::Locator Template::Locate(Object* target) {
+  auto* component = dynamic_cast<Component*>(target);
+  Ref<GameObject> root = Record();
+  if (!component || !component->gameObject().transform().IsChildOf(root->transform()))
+    throw base::ArgumentError("The component is not part of the template '" + name() + "'",
+                              "component");
+  Locator where;
+  GameObject& go = component->gameObject();
+  std::vector<Ref<Component>> list = go.Components();
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i].object() == component) where.component = i;
+  for (Transform* t = &go.transform(); t != &root->transform(); t = t->parentRaw())
+    where.path.insert(where.path.begin(), t->GetSiblingIndex());
+  return where;
+}
+
+void Template::ApplyWrites(GameObject& root) const {
+  for (const Edit& edit : m_edits) {
+    Transform* t = &root.transform();
+    for (int index : edit.where.path) {
+      if (index >= t->childCount()) {
+        t = nullptr;
+        break;
+      }
+      t = &t->GetChild(index);
+    }
+    if (!t) continue;
+    std::vector<Ref<Component>> list = t->gameObject().Components();
+    if (edit.where.component < list.size()) edit.apply(*list[edit.where.component]);
+  }
+}
+
 std::shared_ptr<Object> Template::Make(std::string name, Builder builder) {
   auto t = std::make_shared<Template>(Key{}, std::move(builder));
   t->SetName(std::move(name));
@@ -126,6 +180,7 @@ Ref<GameObject> Build(const Ref<Template>& original, Transform* parent, bool wor
     detail::ConstructionScope scope;
     root = GameObject::Create(t->name());
     if (builder) builder(*root);
+    t->ApplyWrites(*root);
     root->SetName(name);
     if (parent) root->transform().SetParent(parent, worldPositionStays);
     if (position) root->transform().SetPosition(*position);
@@ -159,12 +214,17 @@ void Access::AwakenAsset(ScriptableObject& asset) {
   if (!asset.IsDestroyed()) Guard([&] { asset.OnEnable(); });
 }
 
+void Access::DropTemplateRecord(Object& asset) {
+  if (auto* t = dynamic_cast<Template*>(&asset)) DropRecord(t->m_record);
+}
+
 void Access::DestroyAsset(Object& asset) {
   if (asset.IsDestroyed()) return;
   if (auto* so = dynamic_cast<ScriptableObject*>(&asset)) {
     Guard([&] { so->OnDisable(); });
     Guard([&] { so->OnDestroy(); });
   }
+  DropTemplateRecord(asset);
   MarkDestroyed(asset);
   AssetState& s = Assets();
   World& w = TheWorld();
@@ -191,7 +251,10 @@ void ClearAssets() {
   for (auto& asset : s.loose) all.push_back(asset);
   s.loaded.clear();
   s.loose.clear();
-  for (auto& asset : all) Access::MarkDestroyed(*asset);
+  for (auto& asset : all) {
+    Access::DropTemplateRecord(*asset);
+    Access::MarkDestroyed(*asset);
+  }
 }
 
 void ShutdownAssets() {

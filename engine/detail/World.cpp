@@ -45,7 +45,23 @@ void Access::MarkDestroyed(Object& obj) {
 void Access::RegisterGameObject(const std::shared_ptr<GameObject>& go) {
   World& w = TheWorld();
   go->m_seq = w.nextSeq++;
+  if (w.recordSink) {
+    go->m_templateRecord = true;
+    go->m_activeInHierarchy = false;
+    w.recordSink->push_back(go);
+    return;
+  }
   w.objects.push_back(go);
+}
+
+void Access::DropRecord(std::vector<std::shared_ptr<GameObject>>& objects) {
+  for (const auto& go : objects) {
+    for (const auto& c : go->m_components) MarkDestroyed(*c);
+    MarkDestroyed(*go);
+    Access::Children(go->transform()).clear();
+    Access::Parent(go->transform()) = nullptr;
+  }
+  objects.clear();
 }
 
 void Access::Attach(GameObject& go, std::shared_ptr<Component> component) {
@@ -56,6 +72,7 @@ void Access::Attach(GameObject& go, std::shared_ptr<Component> component) {
   c->m_seq = w.nextSeq++;
   c->m_order = c->ExecutionOrder();
   go.m_components.push_back(std::move(component));
+  if (go.m_templateRecord) return;  // a record's components never take callbacks
   if (c->ReceivesFrameCalls()) {
     auto after = [c](const Component* other) { return other->m_order > c->m_order; };
     w.frameList.insert(std::find_if(w.frameList.begin(), w.frameList.end(), after), c);
@@ -92,7 +109,7 @@ struct ActiveChange {
 };
 
 void CollectChanges(GameObject& go, bool parentActive, std::vector<ActiveChange>& out) {
-  bool now = go.activeSelf() && parentActive;
+  bool now = go.activeSelf() && parentActive && !Access::IsRecord(go);
   if (now == go.activeInHierarchy()) return;
   out.push_back({&go, now});
   Transform& t = go.transform();

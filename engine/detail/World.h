@@ -76,6 +76,8 @@ struct World {
   std::vector<std::shared_ptr<RoutineTask>> routines;
   uint64_t eofPassesDone = 0;
   bool inFrame = false;
+  // While a template builds its record, the objects made go here instead of the scene.
+  std::vector<std::shared_ptr<GameObject>>* recordSink = nullptr;
 };
 
 World& TheWorld();
@@ -111,10 +113,15 @@ struct Access {
   static bool IsLive(const Component& c);
   static bool IsLiveStarted(const Component& c);
   static bool& DontDestroyFlag(GameObject& go) { return go.m_dontDestroyOnLoad; }
+  static bool IsRecord(const GameObject& go) { return go.m_templateRecord; }
   static Transform*& Parent(Transform& t) { return t.m_parent; }
   static std::vector<Transform*>& Children(Transform& t) { return t.m_children; }
 
   static void FlushPendingAwake();
+  // Drops the objects of a template's record without callbacks.
+  static void DropRecord(std::vector<std::shared_ptr<GameObject>>& objects);
+  // The same for the record of an asset that is a template (nothing for other assets).
+  static void DropTemplateRecord(Object& asset);
   static void ClearWorld();  // drops everything without callbacks
 
   // Callbacks.
