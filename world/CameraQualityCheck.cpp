@@ -8,7 +8,9 @@
 
 void CameraQualityCheck::Start() {
   UpdateQuality();
-  if (m_showShadows) InvokeRepeating("CheckShadows", [this] { CheckShadows(); }, 2.0f, 5.0f);
+  if (m_showShadows)
+    InvokeRepeating(
+        "CheckShadows", [this] { CheckShadows(); }, 2.0f, 5.0f);
 }
 
 void CameraQualityCheck::UpdateQuality() {

@@ -22,34 +22,34 @@ struct Look {
 
 // By state value, NONE to TURN_DOWN.
 const Look kLooks[] = {
-    {&TileBrush::m_hole, std::nullopt},     // NONE (never shown)
-    {&TileBrush::m_hole, std::nullopt},     // HOLE
-    {&TileBrush::m_straight, 90.0f},        // STRAIGHT_UP
-    {&TileBrush::m_straight, 0.0f},         // STRAIGHT_LEFT
-    {&TileBrush::m_cross, std::nullopt},    // CROSS
-    {&TileBrush::m_crossT, 180.0f},         // CROSS_T_UP
-    {&TileBrush::m_crossT, std::nullopt},   // CROSS_T_DOWN
-    {&TileBrush::m_crossT, 90.0f},          // CROSS_T_LEFT
-    {&TileBrush::m_crossT, -90.0f},         // CROSS_T_RIGHT
-    {&TileBrush::m_fill, std::nullopt},     // FILL
-    {&TileBrush::m_end, 90.0f},             // END_UP
-    {&TileBrush::m_end, std::nullopt},      // END_LEFT
-    {&TileBrush::m_end, 180.0f},            // END_RIGHT
-    {&TileBrush::m_end, -90.0f},            // END_DOWN
-    {&TileBrush::m_turn, 180.0f},           // TURN_UP
-    {&TileBrush::m_turn, std::nullopt},     // TURN_LEFT
-    {&TileBrush::m_turn, -90.0f},           // TURN_RIGHT
-    {&TileBrush::m_turn, 90.0f},            // TURN_DOWN
+    {&TileBrush::m_hole, std::nullopt},    // NONE (never shown)
+    {&TileBrush::m_hole, std::nullopt},    // HOLE
+    {&TileBrush::m_straight, 90.0f},       // STRAIGHT_UP
+    {&TileBrush::m_straight, 0.0f},        // STRAIGHT_LEFT
+    {&TileBrush::m_cross, std::nullopt},   // CROSS
+    {&TileBrush::m_crossT, 180.0f},        // CROSS_T_UP
+    {&TileBrush::m_crossT, std::nullopt},  // CROSS_T_DOWN
+    {&TileBrush::m_crossT, 90.0f},         // CROSS_T_LEFT
+    {&TileBrush::m_crossT, -90.0f},        // CROSS_T_RIGHT
+    {&TileBrush::m_fill, std::nullopt},    // FILL
+    {&TileBrush::m_end, 90.0f},            // END_UP
+    {&TileBrush::m_end, std::nullopt},     // END_LEFT
+    {&TileBrush::m_end, 180.0f},           // END_RIGHT
+    {&TileBrush::m_end, -90.0f},           // END_DOWN
+    {&TileBrush::m_turn, 180.0f},          // TURN_UP
+    {&TileBrush::m_turn, std::nullopt},    // TURN_LEFT
+    {&TileBrush::m_turn, -90.0f},          // TURN_RIGHT
+    {&TileBrush::m_turn, 90.0f},           // TURN_DOWN
 };
 
 // By the neighbours present: up (8), down (4), left (2), right (1). All four give CROSS or FILL
 // by the diagonals.
 const ETileState kStates[16] = {
-    ETileState::HOLE,         ETileState::END_RIGHT,     ETileState::END_LEFT,
-    ETileState::STRAIGHT_LEFT, ETileState::END_DOWN,     ETileState::TURN_RIGHT,
-    ETileState::TURN_LEFT,    ETileState::CROSS_T_DOWN,  ETileState::END_UP,
-    ETileState::TURN_UP,      ETileState::TURN_DOWN,     ETileState::CROSS_T_UP,
-    ETileState::STRAIGHT_UP,  ETileState::CROSS_T_RIGHT, ETileState::CROSS_T_LEFT,
+    ETileState::HOLE,          ETileState::END_RIGHT,     ETileState::END_LEFT,
+    ETileState::STRAIGHT_LEFT, ETileState::END_DOWN,      ETileState::TURN_RIGHT,
+    ETileState::TURN_LEFT,     ETileState::CROSS_T_DOWN,  ETileState::END_UP,
+    ETileState::TURN_UP,       ETileState::TURN_DOWN,     ETileState::CROSS_T_UP,
+    ETileState::STRAIGHT_UP,   ETileState::CROSS_T_RIGHT, ETileState::CROSS_T_LEFT,
     ETileState::CROSS,
 };
 
@@ -70,8 +70,7 @@ bool TileBrush::UpdateTile(int x, int y, Map& map) {
       present[i + 1][j + 1] = static_cast<bool>(map.GetTileBrush(x + i, y + j, m_name));
     }
   }
-  const bool up = present[1][2], down = present[1][0], left = present[0][1],
-             right = present[2][1];
+  const bool up = present[1][2], down = present[1][0], left = present[0][1], right = present[2][1];
   const int row = (up ? 8 : 0) | (down ? 4 : 0) | (left ? 2 : 0) | (right ? 1 : 0);
   ETileState state = kStates[row];
   if (state == ETileState::CROSS &&

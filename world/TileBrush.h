@@ -20,8 +20,8 @@ BASE_ENUM(ETileState, int32_t, NONE = 0, HOLE = 1, STRAIGHT_UP = 2, STRAIGHT_LEF
           END_UP = 10, END_LEFT = 11, END_RIGHT = 12, END_DOWN = 13, TURN_UP = 14, TURN_LEFT = 15,
           TURN_RIGHT = 16, TURN_DOWN = 17)
 
-BASE_ENUM(ETileVariantType, int32_t, NONE = 0, HOLE = 1, STRAIGHT = 2, CROSS = 3, END = 4,
-          TURN = 5, CROSS_T = 6)
+BASE_ENUM(ETileVariantType, int32_t, NONE = 0, HOLE = 1, STRAIGHT = 2, CROSS = 3, END = 4, TURN = 5,
+          CROSS_T = 6)
 
 class TileBrush : public engine::MonoBehaviour {
  public:
