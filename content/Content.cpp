@@ -3,6 +3,7 @@
 #include "content/AssetCatalogues.h"
 #include "content/HexWalkScene.h"
 #include "content/LoaderScene.h"
+#include "content/Map5Scene.h"
 
 namespace content {
 
@@ -10,6 +11,7 @@ void Register() {
   RegisterLoaderScene();
   RegisterAssetCatalogues();
   RegisterHexWalkScene();
+  RegisterMap5Scene();
 }
 
 }  // namespace content
