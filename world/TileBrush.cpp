@@ -1,5 +1,7 @@
 #include "world/TileBrush.h"
 
+#include <cstddef>
+#include <iterator>
 #include <optional>
 
 #include "engine/Debug.h"

@@ -173,6 +173,8 @@ TEST_F(TileRippleTest, ARippleAcrossALargeMapCompletesInTheSameOrder) {
     for (int x = 0; x < kSide; ++x)
       if (BrushAt(*map, x, y)->State != expected(x, y)) ++wrong;
   EXPECT_EQ(wrong, 0);
+  // Brushes without view templates show no view.
+  EXPECT_FALSE(BrushAt(*map, 0, 0)->m_currView);
 }
 
 }  // namespace
