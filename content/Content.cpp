@@ -3,6 +3,7 @@
 #include "content/AssetCatalogues.h"
 #include "content/HexWalkScene.h"
 #include "content/LoaderScene.h"
+#include "content/Map5Scene.h"
 #include "engine/RenderTexture.h"
 #include "foundation/BlurBackground.h"
 
@@ -14,6 +15,7 @@ void Register() {
   RegisterLoaderScene();
   RegisterAssetCatalogues();
   RegisterHexWalkScene();
+  RegisterMap5Scene();
 }
 
 }  // namespace content
