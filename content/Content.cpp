@@ -1,6 +1,7 @@
 #include "content/Content.h"
 
 #include "content/AssetCatalogues.h"
+#include "content/BattleAssets.h"
 #include "content/HexWalkScene.h"
 #include "content/LoaderScene.h"
 
@@ -9,6 +10,7 @@ namespace content {
 void Register() {
   RegisterLoaderScene();
   RegisterAssetCatalogues();
+  RegisterBattleAssets();
   RegisterHexWalkScene();
 }
 
