@@ -34,6 +34,19 @@ class ScriptableObject : public Object {
   static void Adopt(std::shared_ptr<ScriptableObject> asset);
 };
 
+// An asynchronous load. The headless engine loads at once, so a request is done when it is made;
+// `asset` is what Load would have given.
+class ResourceRequest {
+ public:
+  explicit ResourceRequest(Ref<Object> asset) : m_asset(std::move(asset)) {}
+  bool isDone() const { return true; }
+  float progress() const { return 1.0f; }
+  const Ref<Object>& asset() const { return m_asset; }
+
+ private:
+  Ref<Object> m_asset;
+};
+
 class Resources {
  public:
   using Factory = std::function<std::shared_ptr<Object>()>;
@@ -53,6 +66,10 @@ class Resources {
   template <class T>
   static Ref<T> Load(std::string_view path) {
     return Load(path).As<T>();
+  }
+  // The same load as a request (done at once here).
+  static std::shared_ptr<ResourceRequest> LoadAsync(std::string_view path) {
+    return std::make_shared<ResourceRequest>(Load(path));
   }
   // Destroys a loaded asset; refused (logged) for game objects and components.
   // Counted only: assets are freed when their last holder lets go.

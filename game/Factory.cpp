@@ -217,6 +217,12 @@ engine::Ref<engine::Template> Factory::GetWeapon(int32_t id) const {
   return engine::Resources::Load<engine::Template>(db->db[static_cast<size_t>(id)].controller);
 }
 
+std::shared_ptr<engine::ResourceRequest> Factory::GetWeaponAsync(int32_t id) const {
+  engine::Ref<WeaponsDb> db = WeaponsDb::Instance();
+  if (!db || id < 0 || id >= static_cast<int32_t>(db->db.size())) return nullptr;
+  return engine::Resources::LoadAsync(db->db[static_cast<size_t>(id)].controller);
+}
+
 WeaponsDb::WeaponInfoAsset Factory::GetWeaponInfoAsset(int32_t id) const {
   engine::Ref<WeaponsDb> db = WeaponsDb::Instance();
   if (!db || id < 0 || id >= static_cast<int32_t>(db->db.size()))

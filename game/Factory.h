@@ -133,6 +133,8 @@ class Factory : public engine::ScriptableObject, public World::IPoolObjectsFacto
   engine::Ref<engine::Sprite> GetWeaponSpriteHd(int32_t id) const;
   // The weapon controller template named by the entry.
   engine::Ref<engine::Template> GetWeapon(int32_t id) const;
+  // The same load as an asynchronous request; none for an id outside the catalogue.
+  std::shared_ptr<engine::ResourceRequest> GetWeaponAsync(int32_t id) const;
   // The entry itself; base::IndexOutOfRange for an id outside the catalogue.
   WeaponsDb::WeaponInfoAsset GetWeaponInfoAsset(int32_t id) const;
   std::vector<WeaponsDb::WeaponInfoAsset> GetAllWeapons() const;

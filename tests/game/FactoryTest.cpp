@@ -173,12 +173,17 @@ TEST_F(FactoryTest, WeaponLookupsByCatalogueIndex) {
     EXPECT_FALSE(factory->GetWeaponSprite(bad));
     EXPECT_FALSE(factory->GetWeaponSpriteHd(bad));
     EXPECT_FALSE(factory->GetWeapon(bad));
+    EXPECT_FALSE(factory->GetWeaponAsync(bad));
     EXPECT_THROW(factory->GetWeaponInfoAsset(bad), base::IndexOutOfRange);
   }
 
   // A controller template's fields are read without a live copy.
   Ref<Template> controller = factory->GetWeapon(weaponId);
   ASSERT_TRUE(controller);
+  const auto request = factory->GetWeaponAsync(weaponId);
+  ASSERT_TRUE(request);
+  EXPECT_TRUE(request->isDone());
+  EXPECT_EQ(request->asset().As<Template>(), controller);
   auto settings = controller->GetComponent<WeaponController>();
   ASSERT_TRUE(settings);
   EXPECT_EQ(settings->m_animationItemId,
