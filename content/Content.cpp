@@ -1,6 +1,7 @@
 #include "content/Content.h"
 
 #include "content/AssetCatalogues.h"
+#include "content/AvatarViews.h"
 #include "content/BattleAssets.h"
 #include "content/HexWalkScene.h"
 #include "content/LoaderScene.h"
@@ -11,6 +12,7 @@ void Register() {
   RegisterLoaderScene();
   RegisterAssetCatalogues();
   RegisterBattleAssets();
+  RegisterAvatarViews();
   RegisterHexWalkScene();
 }
 
