@@ -5,6 +5,7 @@
 #include "content/BattleAssets.h"
 #include "content/HexWalkScene.h"
 #include "content/LoaderScene.h"
+#include "content/Map5Scene.h"
 
 namespace content {
 
@@ -14,6 +15,7 @@ void Register() {
   RegisterBattleAssets();
   RegisterAvatarViews();
   RegisterHexWalkScene();
+  RegisterMap5Scene();
 }
 
 }  // namespace content
