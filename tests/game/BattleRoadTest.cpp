@@ -117,14 +117,17 @@ class BattleRoadTest : public BattleViewsTest {
     Core::Game::Instance()->OnUpdate();
     if (raw) raw->peer->Service();
     loop.Frame(kStep);
+    ++frames;
+  }
+  // Waits until the stand-in answered `count` requests of `code`; true when it answered exactly
+  // that many by then.
+  bool AnsweredExactly(EType code, size_t count) {
+    Pump([&] { return Answered(code) >= count; });
+    return Answered(code) == count;
   }
   // The stand-in's answered requests of one operation.
   size_t Answered(EType code) const {
     return standinLog->LinesWith(std::string(base::EnumName(code)) + " id:").size();
-  }
-  // Waits until the stand-in answered every move the client sent.
-  bool MovesSettled() {
-    return Pump([&] { return Core::Game::Instance()->GetNetGame()->LostMoveFrame == 0; });
   }
 
   // The stand-in on its own loopback address, an account client with a ticket, the map loaded
@@ -173,6 +176,7 @@ class BattleRoadTest : public BattleViewsTest {
       return rules->LocalPlayer && rules->LocalPlayer->View() && DummyView() && DummyView()->View();
     }));
     local = rules->LocalPlayer;
+    frames = 0;  // the spawn stamped this frame's time: a report every fourth frame from here
     for (int i = 0; i < 16; ++i) Frame();  // lands
     ASSERT_TRUE(local->Movement()->IsGrounded());
   }
@@ -222,6 +226,7 @@ class BattleRoadTest : public BattleViewsTest {
   engine::Ref<KeepingRules> rules;
   engine::Ref<LevelObjects::Player> local;
   base::Ptr<RawPlayer> raw;
+  int frames = 0;
 };
 
 TEST_F(BattleRoadTest, TheLocalMechIsDrivenByTheStickAndReportsToTheStandin) {
@@ -235,9 +240,6 @@ TEST_F(BattleRoadTest, TheLocalMechIsDrivenByTheStickAndReportsToTheStandin) {
   EXPECT_TRUE(DummyView()->m_bInited) << "the dummy is shown as a remote avatar";
 
   // Two seconds forward with the stick half deflected while the camera turns for one.
-  ASSERT_TRUE(MovesSettled());
-  const size_t moves0 = Answered(EType::Move);
-  const size_t looks0 = Answered(EType::LookToPoint);
   const Vector3 start = local->transform().position();
   for (int i = 0; i < 64; ++i) {
     Joystick::SetValue("move", Vector4(0, 0.5f, 0, 0));
@@ -246,10 +248,10 @@ TEST_F(BattleRoadTest, TheLocalMechIsDrivenByTheStickAndReportsToTheStandin) {
   }
   Joystick::SetValue("move", Vector4::zero());
   for (int i = 0; i < 8; ++i) Frame();  // stands; the last look and a still report go
-  ASSERT_TRUE(MovesSettled());
-  EXPECT_EQ(Answered(EType::Move) - moves0, 18u) << "one report every 0.125 s";
-  ASSERT_TRUE(Pump([&] { return Answered(EType::LookToPoint) - looks0 >= 6; }));
-  EXPECT_EQ(Answered(EType::LookToPoint) - looks0, 6u) << "every 7 frames while turning, then once";
+  EXPECT_TRUE(AnsweredExactly(EType::Move, static_cast<size_t>(frames / 4)))
+      << "one report every 0.125 s";
+  // The first look, then every 7 frames while turning (5), then the last turn once.
+  EXPECT_TRUE(AnsweredExactly(EType::LookToPoint, 7u));
 
   const Vector3 end = local->transform().position();
   EXPECT_NEAR(end.z - start.z, 0.6f * 10.0f * 2.0f, 0.2f) << "0.6 of the move speed";
@@ -270,7 +272,6 @@ TEST_F(BattleRoadTest, TheLocalMechIsDrivenByTheStickAndReportsToTheStandin) {
     Frame();
     EXPECT_EQ(local->Movement()->m_requestMove, 1.0f);
   }
-  const size_t jumps0 = Answered(EType::Cl2Sv_Jump);
   Joystick::SetValue("jump", Vector4(1, 0, 0, 0));
   Frame();
   for (int i = 0; i < 4; ++i) Frame();
@@ -278,9 +279,8 @@ TEST_F(BattleRoadTest, TheLocalMechIsDrivenByTheStickAndReportsToTheStandin) {
   Frame();
   for (int i = 0; i < 64; ++i) Frame();
   EXPECT_TRUE(local->Movement()->IsGrounded()) << "landed";
-  ASSERT_TRUE(Pump([&] { return Answered(EType::Cl2Sv_Jump) >= jumps0 + 1; }));
-  ASSERT_TRUE(MovesSettled());
-  EXPECT_EQ(Answered(EType::Cl2Sv_Jump), jumps0 + 1);
+  EXPECT_TRUE(AnsweredExactly(EType::Move, static_cast<size_t>(frames / 4)));
+  EXPECT_TRUE(AnsweredExactly(EType::Cl2Sv_Jump, 1u)) << "one per accepted jump";
   ExpectSecretsInNoLogLine();
 }
 
