@@ -458,6 +458,15 @@ TEST_F(RemoteTest, LegsRaiseDustOnlyWhileTheBodyIsSeen) {
   view->View()->m_bodyRenderer->SetIsVisibleForTest(false);
   view->View()->m_animator->FireEvent("Walk_OnLegLandingL");
   EXPECT_EQ(count(), 0);
+
+  // The walk cycle fires both legs' events (a bot's: nothing else writes its speed).
+  auto bot = Foreign(96, EAiType::SimplePlayer);
+  auto botView = View(bot, Vector3(6, 0, 0), "AiForeignPlayer");
+  bot->OnSetPropertiesFromSv(Props(19, 1), 1);
+  loop.Frame(kFixed);
+  botView->View()->m_animator->SetFloat("Speed_f", 1.0f);
+  loop.RunFrames(40, kFixed);  // 0.8 s: into the walk and through one cycle
+  EXPECT_GE(count(), 2);
 }
 
 TEST_F(RemoteTest, TheSpawnCapsuleOpensAfterFiveSecondsAndEndsTenLater) {
