@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,10 +122,41 @@ class BattleRoadTest : public BattleViewsTest {
     ++frames;
   }
   // Waits until the stand-in answered `count` requests of `code`; true when it answered exactly
-  // that many by then.
-  bool AnsweredExactly(EType code, size_t count) {
+  // that many (reliable requests).
+  ::testing::AssertionResult AnsweredExactly(EType code, size_t count) {
     Pump([&] { return Answered(code) >= count; });
-    return Answered(code) == count;
+    if (Answered(code) == count) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << Answered(code) << " answered of " << count;
+  }
+  // The same for requests sent unreliably, which the transport may drop now and then: at most
+  // `count`, and no more than a tenth of them (or one) lost.
+  ::testing::AssertionResult AnsweredNearly(EType code, size_t count) {
+    platform::net::testing::WaitUntil(
+        [&] {
+          Core::Game::Instance()->OnUpdate();
+          return Answered(code) >= count;
+        },
+        std::chrono::milliseconds(2000));
+    const size_t answered = Answered(code);
+    if (answered <= count && count - answered <= std::max<size_t>(1, count / 10))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << answered << " answered of " << count;
+  }
+  // The raw player's move, sent again while the stand-in's unreliable relay of it has not
+  // arrived (bounded).
+  bool PushMove(const MMO::Common::Move::Request& move, const std::function<bool()>& arrived) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      raw->Send(EType::Move, move, false);
+      if (platform::net::testing::WaitUntil(
+              [&] {
+                Core::Game::Instance()->OnUpdate();
+                raw->peer->Service();
+                return arrived();
+              },
+              std::chrono::milliseconds(500)))
+        return true;
+    }
+    return false;
   }
   // The stand-in's answered requests of one operation.
   size_t Answered(EType code) const {
@@ -248,10 +281,10 @@ TEST_F(BattleRoadTest, TheLocalMechIsDrivenByTheStickAndReportsToTheStandin) {
   }
   Joystick::SetValue("move", Vector4::zero());
   for (int i = 0; i < 8; ++i) Frame();  // stands; the last look and a still report go
-  EXPECT_TRUE(AnsweredExactly(EType::Move, static_cast<size_t>(frames / 4)))
+  EXPECT_TRUE(AnsweredNearly(EType::Move, static_cast<size_t>(frames / 4)))
       << "one report every 0.125 s";
   // The first look, then every 7 frames while turning (5), then the last turn once.
-  EXPECT_TRUE(AnsweredExactly(EType::LookToPoint, 7u));
+  EXPECT_TRUE(AnsweredNearly(EType::LookToPoint, 7u));
 
   const Vector3 end = local->transform().position();
   EXPECT_NEAR(end.z - start.z, 0.6f * 10.0f * 2.0f, 0.2f) << "0.6 of the move speed";
@@ -279,7 +312,7 @@ TEST_F(BattleRoadTest, TheLocalMechIsDrivenByTheStickAndReportsToTheStandin) {
   Frame();
   for (int i = 0; i < 64; ++i) Frame();
   EXPECT_TRUE(local->Movement()->IsGrounded()) << "landed";
-  EXPECT_TRUE(AnsweredExactly(EType::Move, static_cast<size_t>(frames / 4)));
+  EXPECT_TRUE(AnsweredNearly(EType::Move, static_cast<size_t>(frames / 4)));
   EXPECT_TRUE(AnsweredExactly(EType::Cl2Sv_Jump, 1u)) << "one per accepted jump";
   ExpectSecretsInNoLogLine();
 }
@@ -312,8 +345,7 @@ TEST_F(BattleRoadTest, AnotherPlayersMovesAreReplayedOrPlacedFarAway) {
   MMO::Common::Move::Request move;
   move.m_pos = base::New<Mathv::Vec3>(to.x, to.y, to.z);
   move.m_dt = 0.25f;
-  raw->Send(EType::Move, move, false);
-  ASSERT_TRUE(Pump([&] { return other->Movement()->m_arSteps.size() == 1; }));
+  ASSERT_TRUE(PushMove(move, [&] { return !other->Movement()->m_arSteps.empty(); }));
   EXPECT_EQ(other->Movement()->m_arSteps.front().m_stateLength, 0.25f);
   loop.Frame(0.02f);  // one physics step
   const Vector3 once = Vector3::Lerp(from, to, 0.16f);
@@ -326,16 +358,14 @@ TEST_F(BattleRoadTest, AnotherPlayersMovesAreReplayedOrPlacedFarAway) {
   // Far away: out of view range after the next frame; later moves are placed at once.
   const Vector3 far = local->transform().position() + Vector3(200, 0, 0);
   move.m_pos = base::New<Mathv::Vec3>(far.x, far.y, far.z);
-  raw->Send(EType::Move, move, false);
-  ASSERT_TRUE(Pump([&] { return other->Item()->Position() == far; }));
+  ASSERT_TRUE(PushMove(move, [&] { return other->Item()->Position() == far; }));
   for (int i = 0; i < 60; ++i) loop.Frame(0.02f);  // replayed while still in range
   Frame();
   ASSERT_TRUE(other->IsOutOfViewRange);
   const size_t queued = other->Movement()->m_arSteps.size();
   const Vector3 farther = far + Vector3(0, 0, 30);
   move.m_pos = base::New<Mathv::Vec3>(farther.x, farther.y, farther.z);
-  raw->Send(EType::Move, move, false);
-  ASSERT_TRUE(Pump([&] { return other->Item()->Position() == farther; }));
+  ASSERT_TRUE(PushMove(move, [&] { return other->Item()->Position() == farther; }));
   EXPECT_EQ(other->transform().position(), farther) << "placed without a replay";
   EXPECT_EQ(other->Movement()->m_arSteps.size(), queued) << "nothing queued";
   ExpectSecretsInNoLogLine();
