@@ -1,6 +1,7 @@
 #include "content/Content.h"
 
 #include "content/AssetCatalogues.h"
+#include "content/AvatarViews.h"
 #include "content/BattleAssets.h"
 #include "content/HexWalkScene.h"
 #include "content/LoaderScene.h"
@@ -16,6 +17,7 @@ void Register() {
   RegisterLoaderScene();
   RegisterAssetCatalogues();
   RegisterBattleAssets();
+  RegisterAvatarViews();
   RegisterHexWalkScene();
   RegisterMap5Scene();
 }

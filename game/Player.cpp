@@ -1,0 +1,384 @@
+#include "game/Player.h"
+
+#include <cmath>
+#include <memory>
+#include <variant>
+
+#include "base/Format.h"
+#include "engine/CharacterController.h"
+#include "engine/Collider.h"
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Quaternion.h"
+#include "engine/Renderer.h"
+#include "engine/Time.h"
+#include "engine/Vector4.h"
+#include "foundation/Achievements.h"
+#include "foundation/Joystick.h"
+#include "game/Factory.h"
+#include "game/Game.h"
+#include "game/GameSettings.h"
+#include "game/TankView.h"
+#include "game/WeaponController.h"
+#include "protocol/WorldRules.h"
+#include "staticdb/StaticDb.h"
+
+namespace LevelObjects {
+
+using engine::Vector3;
+using engine::Vector4;
+using Utils::Joystick::Joystick;
+
+engine::Ref<engine::Camera> Player::ActiveCamera;
+
+namespace {
+
+// The local player's vehicle model and its hidden body parts.
+constexpr int kLocalModelLayer = 11;
+constexpr int kHiddenPartsLayer = 9;
+// Seconds between two pain sounds at least.
+constexpr float kPainSoundGap = 1.5f;
+
+// A number property as a float (an integer or a float), else none.
+std::optional<float> NumberProperty(const ::Item& item, const std::string& name) {
+  const MMO::Common::PropertyValue* value = item.Property().find(name);
+  if (!value) return std::nullopt;
+  if (const auto* i = std::get_if<int32_t>(value)) return static_cast<float>(*i);
+  if (const auto* f = std::get_if<float>(value)) return *f;
+  return std::nullopt;
+}
+
+}  // namespace
+
+Player::Player() : m_movement(base::New<Core::PlayerMovement>()) {}
+
+Player::~Player() = default;
+
+Player::EItemStates Player::State() const {
+  return Item() ? Item()->State() : EItemStates::Idle;
+}
+
+bool Player::IsValidActiveWeapon() const {
+  if (!ActiveWeaponSlot) return false;
+  WeaponController* controller = ActiveWeaponSlot->Controller().get();
+  return controller && controller->View() && !controller->IsEmpty();
+}
+
+// ---- Item binding ----
+
+void Player::OnStart() {
+  m_autoAttackEnable = Core::GameSettings::AutoAttackEnable();
+  ActivePickUpBonuses.clear();
+  AnimController()->Init(engine::Ref<ItemView>(this));
+}
+
+void Player::OnAttachItem() {
+  base::Ptr<::Item> item = Item();
+  std::weak_ptr<::Item> weak = item.shared();
+  engine::Ref<Player> self(this);
+  const base::LifeToken life = Life();
+
+  auto moved = item->Moved.Add(life, [](::Item&, const base::Ptr<MMO::Common::ItemMoved>&) {});
+  auto state = item->StateChanged.Add(life, [self](EItemStates n, EItemStates o) {
+    if (Player* p = self.get()) p->Item_StateChanged(n, o);
+  });
+  auto teleported = item->Teleported.Add(life, [self](::Item& it) {
+    if (Player* p = self.get()) p->Item_Teleported(it);
+  });
+  auto changed = item->PropertyChanged.Add(
+      life, [self](::Item& it, const std::string& name, const MMO::Common::PropertyValue& v) {
+        if (Player* p = self.get()) p->Item_PropertyChanged(it, name, v);
+      });
+  auto set = item->SetProperty.Add(life, [self](::Item& it) {
+    if (Player* p = self.get()) p->Item_SetProperty(it);
+  });
+  auto emoji = item->OnShowEmoji.Add(life, [](const base::NullableString&) {});
+  auto synch = item->onItemSynchPos.Add(life, [](const base::Ptr<MMO::Common::ItemSynchPos>&) {});
+  m_unsubscribe.push_back([weak, moved, state, teleported, changed, set, emoji, synch] {
+    if (auto it = weak.lock()) {
+      it->Moved.Remove(moved);
+      it->StateChanged.Remove(state);
+      it->Teleported.Remove(teleported);
+      it->PropertyChanged.Remove(changed);
+      it->SetProperty.Remove(set);
+      it->OnShowEmoji.Remove(emoji);
+      it->onItemSynchPos.Remove(synch);
+    }
+  });
+  if (auto avatar = std::dynamic_pointer_cast<AvatarItem>(item.shared())) {
+    std::weak_ptr<AvatarItem> weakAvatar = avatar;
+    auto equip = avatar->onEquipInited.Add(life, [self] {
+      if (Player* p = self.get()) p->OnEquipInited();
+    });
+    m_unsubscribe.push_back([weakAvatar, equip] {
+      if (auto a = weakAvatar.lock()) a->onEquipInited.Remove(equip);
+    });
+  }
+  auto autoAttack = Core::GameSettings::onChangeAutoAttack.Add(life, [self] {
+    if (Player* p = self.get()) p->m_autoAttackEnable = Core::GameSettings::AutoAttackEnable();
+  });
+  m_unsubscribe.push_back(
+      [autoAttack] { Core::GameSettings::onChangeAutoAttack.Remove(autoAttack); });
+
+  if (Core::IGameRules* rules = Core::Game::Instance()->Rules.get()) rules->OnCreatePlayer(self);
+  Joystick::SetValue("attack", Vector4::zero());
+}
+
+void Player::OnDetachItem() {
+  for (const auto& unsubscribe : m_unsubscribe) unsubscribe();
+  m_unsubscribe.clear();
+  if (auto inventory = m_followedInventory.Obj())
+    inventory->onInstantiateController.Remove(m_instantiateToken);
+  m_followedInventory = {};
+  m_instantiateToken = 0;
+}
+
+void Player::OnEquipInited() {
+  base::Ptr<Core::Inventory::GsInventory> inventory = Inventory();
+  if (!inventory) return;
+  if (auto old = m_followedInventory.Obj()) old->onInstantiateController.Remove(m_instantiateToken);
+  engine::Ref<Player> self(this);
+  m_instantiateToken = inventory->onInstantiateController.Add(Life(), [self](int32_t slotId) {
+    if (Player* p = self.get()) p->OnInstantiateController(slotId);
+  });
+  m_followedInventory = inventory;
+}
+
+void Player::OnInstantiateController(int32_t slotId) {
+  if (ActiveWeaponSlot && ActiveWeaponSlot->SlotId() == slotId) onChangeActiveWeapon.Raise();
+}
+
+// ---- Properties ----
+
+void Player::Item_SetProperty(::Item& item) {
+  if (std::optional<int32_t> vehicleId = item.IntProperty("vehicleId")) ApplyVehicle(*vehicleId);
+  if (const MMO::Common::PropertyValue* team =
+          item.Property().find(std::string(World::Rules::Base::Property_ItemTeam)))
+    ApplyTeam(*team);
+  if (std::optional<int32_t> speed = item.IntProperty("move_speed"))
+    SetMoveSpeed(static_cast<float>(*speed));
+  if (std::optional<int32_t> mult = item.IntProperty("damage_mult"))
+    SetDamageMult(static_cast<float>(*mult) / 100.0f);
+  UpdateHealth();
+}
+
+void Player::Item_PropertyChanged(::Item& item, const std::string& name,
+                                  const MMO::Common::PropertyValue& value) {
+  if (name == "vehicleId") {
+    if (const auto* id = std::get_if<int32_t>(&value)) ApplyVehicle(*id);
+  } else if (name == World::Rules::Base::Property_ItemTeam) {
+    ApplyTeam(value);
+  } else if (name == "hp") {
+    UpdateHealth();
+  } else if (name == World::Rules::Base::Property_ItemKills) {
+    std::optional<int32_t> kills = item.IntProperty(World::Rules::Base::Property_ItemKills);
+    if (kills && *kills > 0)
+      Achievements::Manager::Instance().OnSignal(Achievements::ESignal::KILL);
+  } else if (name == "move_speed") {
+    if (const auto* speed = std::get_if<int32_t>(&value)) SetMoveSpeed(static_cast<float>(*speed));
+  } else if (name == "damage_mult") {
+    if (const auto* mult = std::get_if<int32_t>(&value))
+      SetDamageMult(static_cast<float>(*mult) / 100.0f);
+  }
+}
+
+void Player::ApplyVehicle(int32_t vehicleId) {
+  ChangeView(vehicleId);
+  const float speed =
+      static_cast<float>(StaticDb::Instance().vehicle->at(vehicleId)->speed->Value());
+  const float quotient = speed / 100.0f;
+  const float scaled = quotient * 9.0f;
+  SetMoveSpeed(std::trunc(scaled + 1.0f));
+}
+
+void Player::ApplyTeam(const MMO::Common::PropertyValue& value) {
+  const auto* team = std::get_if<int32_t>(&value);
+  if (!team) {
+    engine::Debug::LogError("Invalid type");
+    return;
+  }
+  if (Core::IGameRules* rules = Core::Game::Instance()->Rules.get())
+    rules->OnCangePlayerTeam(engine::Ref<Player>(this), *team);
+}
+
+void Player::UpdateHealth() {
+  if (!Item()) return;
+  std::optional<float> hpMax = NumberProperty(*Item(), "hp.max");
+  std::optional<float> hp = NumberProperty(*Item(), "hp");
+  if (!hpMax || !hp) return;
+  const float old = HpProgress;
+  HpProgress = *hp / *hpMax;
+  const float now = engine::Time::time();
+  if (HpProgress < old && now - m_oldPainSountTime > kPainSoundGap) {
+    if (m_painSounds) m_painSounds->PlayOnce(true, 0.0f);
+    m_oldPainSountTime = now;
+  }
+}
+
+void Player::ChangeView(int32_t vehicleId) {
+  const bool first = !m_view;
+  if (m_view) engine::Object::DestroyImmediate(&m_view->gameObject());
+  m_view =
+      Factory::Instance()->InstanceTankView(vehicleId, engine::Ref<engine::Transform>(transform()));
+  if (m_view) {
+    m_view->SetVehicleId(vehicleId);
+    m_view->gameObject().SetLayer(kLocalModelLayer);
+    if (m_view->m_bodyRenderer) m_view->m_bodyRenderer->gameObject().SetLayer(kHiddenPartsLayer);
+    for (const engine::Ref<engine::Collider>& collider :
+         m_view->GetComponentsInChildren<engine::Collider>(true))
+      collider->SetEnabled(false);
+  }
+  if (base::Ptr<Core::Inventory::GsInventory> inventory = Inventory())
+    inventory->OnChangeItemView();
+  ApplyState(State());
+  m_movement->Init(engine::Ref<ItemView>(this), GetComponent<engine::CharacterController>());
+  if (first) ActiveCamera = engine::Camera::main();
+  engine::Debug::Log("Player - ChangeView success:" + base::ToText(vehicleId));
+}
+
+// ---- States ----
+
+void Player::Item_StateChanged(EItemStates newState, EItemStates) {
+  ApplyState(newState);
+}
+
+void Player::ApplyState(EItemStates state) {
+  switch (state) {
+    case EItemStates::Idle:
+      Joystick::SetValue("attack", Vector4::zero());
+      if (Core::IGameRules* rules = Core::Game::Instance()->Rules.get())
+        rules->OnRespawnItemView(*this);
+      m_movement->OnSpawn();
+      AnimController()->SetDead(false);
+      if (m_view) m_view->gameObject().SetActive(true);
+      if (Item()) transform().SetPosition(Item()->Position());
+      SetColliders(true);
+      break;
+    case EItemStates::Death:
+      AnimController()->SetDead(true);
+      Core::Game::Instance()->OnDeathLocalPlayer();
+      StopMoveSounds();
+      break;
+    case EItemStates::Hide:
+      AnimController()->SetDead(false);
+      if (m_view) m_view->gameObject().SetActive(false);
+      SetColliders(false);
+      StopMoveSounds();
+      break;
+  }
+}
+
+void Player::SetColliders(bool enabled) {
+  for (const engine::Ref<engine::Collider>& collider : GetComponents<engine::Collider>())
+    collider->SetEnabled(enabled);
+}
+
+void Player::StopMoveSounds() {
+  PlayWalkSound(false, false);
+}
+
+void Player::Item_Teleported(::Item& item) {
+  engine::Debug::Log(base::ToText(item.Rotation()));
+  transform().SetPositionAndRotation(item.Position(),
+                                     engine::Quaternion::Euler(0.0f, item.Rotation(), 0.0f));
+  m_movement->RequestLoock(transform().forward());
+}
+
+// ---- Other operations ----
+
+bool Player::OnChangeViewMode() {
+  InAim = !InAim;
+  return true;
+}
+
+void Player::OnEnterToPickUpArea(const engine::Ref<ItemView>& weapon) {
+  ActivePickUpBonuses.push_back(weapon);
+}
+
+void Player::OnExitFromPickUpArea(const engine::Ref<ItemView>& weapon) {
+  for (auto it = ActivePickUpBonuses.begin(); it != ActivePickUpBonuses.end(); ++it) {
+    if (*it == weapon) {
+      ActivePickUpBonuses.erase(it);
+      return;
+    }
+  }
+}
+
+void Player::PlayWalkSound(bool walk, bool run) {
+  for (auto [source, asked] :
+       {std::pair{m_soundWalk.get(), walk}, std::pair{m_soundRun.get(), run}}) {
+    if (!source) continue;
+    if (asked) {
+      if (!source->isPlaying()) source->Play();
+    } else {
+      source->Pause();
+    }
+  }
+}
+
+void Player::OnEndGame() {
+  StopMoveSounds();
+}
+
+void Player::OnControllerColliderHit(const engine::ControllerColliderHit& hit) {
+  m_movement->OnControllerColliderHit(hit);
+}
+
+void Player::LateUpdate() {
+  const EItemStates state = State();
+  if (state == EItemStates::Death || state == EItemStates::Hide) return;
+  m_movement->OnLateUpdate();
+}
+
+// ---- The frame ----
+
+void Player::Update() {
+  if (!m_view || Core::Game::Instance()->IsEnd) return;
+  const EItemStates state = State();
+  if (state == EItemStates::Death) return;
+  if (state == EItemStates::Hide) {
+    Joystick::SetValue("sprint", Vector4::zero());
+    Joystick::SetValue("jump", Vector4::zero());
+    return;
+  }
+
+  // The on-screen controls count only in the frames their control writes them.
+  const Vector4 move = Joystick::GetValue("move");
+  const Vector4 sprint = Joystick::GetValue("sprint");
+  const Vector4 jump = Joystick::GetValue("jump");
+  Joystick::SetValue("sprint", Vector4::zero());
+  Joystick::SetValue("jump", Vector4::zero());
+
+  m_movement->SetInSprint(false);
+  const Vector3 raw(move.x + engine::Input::GetAxis("Horizontal"), 0.0f,
+                    move.y + engine::Input::GetAxis("Vertical"));
+  Vector3 d = raw;
+  const bool sprinting = sprint.x > 0.0f;
+  if (sprinting) {
+    d = Vector3(0.0f, 0.0f, 1.0f);
+    m_movement->SetInSprint(true);
+  }
+  // Any deflection asks for the same speed; only a sprint on the ground asks for full speed.
+  float s = d.normalized().magnitude();
+  if (!(sprinting && m_movement->IsGrounded())) s = s * 0.6f;
+
+  const Vector3 w = transform().rotation() * d;
+  const float r = std::atan2(w.x, w.z);
+
+  if (engine::Camera* camera = ActiveCamera.get())
+    m_movement->RequestLoock(camera->transform().forward());
+  m_movement->RequestMove(s);
+  m_movement->RequestRotate(r);
+
+  if (jump.x > 0.0f && m_movement->RequestJump() && m_jumpSounds)
+    m_jumpSounds->PlayOnce(true, 0.0f);
+
+  m_movement->OnUpdate();
+
+  const Vector3 velocity = m_movement->CurrSpeed();
+  PlayWalkSound(m_movement->IsGrounded() && velocity.magnitude() > 1.0f, false);
+  AnimController()->UpdateSpeed(velocity.magnitude(), raw.x, raw.z);
+}
+
+}  // namespace LevelObjects
