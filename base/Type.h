@@ -373,10 +373,15 @@ struct ObjectView {
 
 template <class T>
 ObjectView Actual(const T& obj) {
-  const TypeDesc& t = TypeOf<T>();
-  if (t.record && t.record->polymorphic)
-    return {&t.record->actualType(&obj), t.record->actualObject(&obj)};
-  return {&t, &obj};
+  if constexpr (std::is_polymorphic_v<T>) {
+    const TypeDesc& t = TypeOf<T>();
+    if (t.record && t.record->polymorphic)
+      return {&t.record->actualType(&obj), t.record->actualObject(&obj)};
+    return {&t, &obj};
+  } else {
+    // No virtual table: the object is of exactly its static type.
+    return {&TypeOf<T>(), &obj};
+  }
 }
 
 // ---- Generic walks -----------------------------------------------------------------------------
@@ -425,9 +430,11 @@ struct IsOptional<std::optional<E>> : std::true_type {
 };
 template <class T>
 struct IsPtr : std::false_type {};
+// A reference to a const object is described by its object's type: it is read and written like
+// any other reference, and a decoded one points at a new object made for it.
 template <class E>
 struct IsPtr<Ptr<E>> : std::true_type {
-  using Element = E;
+  using Element = std::remove_const_t<E>;
 };
 template <class T>
 struct IsList : std::false_type {};
@@ -676,14 +683,22 @@ TypeDesc Describe() {
     static const PtrOps ops{
         [](const void* p) { return static_cast<bool>(*static_cast<const T*>(p)); },
         [](const void* p) -> const void* {
-          E* e = static_cast<const T*>(p)->get();
-          if (!e) return nullptr;
-          return Actual(*e).object;
+          const E* e = static_cast<const T*>(p)->get();
+          if constexpr (std::is_polymorphic_v<E>) {
+            if (!e) return nullptr;
+            return Actual(*e).object;
+          } else {
+            return e;
+          }
         },
         [](const void* p) -> const TypeDesc& {
-          E* e = static_cast<const T*>(p)->get();
-          if (!e) return TypeOf<E>();
-          return *Actual(*e).type;
+          if constexpr (std::is_polymorphic_v<E>) {
+            const E* e = static_cast<const T*>(p)->get();
+            if (!e) return TypeOf<E>();
+            return *Actual(*e).type;
+          } else {
+            return TypeOf<E>();
+          }
         },
         [](void* p) -> void* {
           if constexpr (std::is_default_constructible_v<E> && !std::is_abstract_v<E>) {
