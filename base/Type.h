@@ -168,6 +168,12 @@ struct MapOps {
   // the key is present.
   void* (*add)(void* map, const void* key);
   void (*clear)(void* map);
+  // The entries as the map keeps them, one array in order: the first entry's key (null when the
+  // map is empty); each entry lies `stride` bytes after the one before, its value `valueOffset`
+  // bytes after its key. Null for a map whose entries cannot be measured.
+  const void* (*entries)(const void* map) = nullptr;
+  size_t stride = 0;
+  size_t valueOffset = 0;
 };
 
 struct RecordOps {
@@ -761,15 +767,29 @@ TypeDesc Describe() {
     d.name = "Dictionary";
     d.element = &TypeOf<K>;
     d.mapValue = &TypeOf<V>;
-    static const MapOps ops{
-        [](const void* m) { return static_cast<const T*>(m)->size(); },
-        [](const void* m, void* ctx, void (*fn)(void*, const void*, const void*)) {
-          for (const auto& [k, v] : *static_cast<const T*>(m)) fn(ctx, &k, &v);
-        },
-        [](void* m, const void* key) -> void* {
-          return &static_cast<T*>(m)->Add(*static_cast<const K*>(key), V{});
-        },
-        [](void* m) { static_cast<T*>(m)->Clear(); }};
+    static const MapOps ops = [] {
+      MapOps o{[](const void* m) { return static_cast<const T*>(m)->size(); },
+               [](const void* m, void* ctx, void (*fn)(void*, const void*, const void*)) {
+                 for (const auto& [k, v] : *static_cast<const T*>(m)) fn(ctx, &k, &v);
+               },
+               [](void* m, const void* key) -> void* {
+                 return &static_cast<T*>(m)->Add(*static_cast<const K*>(key), V{});
+               },
+               [](void* m) { static_cast<T*>(m)->Clear(); }};
+      using Entry = typename T::value_type;
+      if constexpr (std::is_default_constructible_v<Entry>) {
+        // The value's place beside its key, measured on a real entry.
+        const Entry probe{};
+        o.entries = [](const void* m) -> const void* {
+          const T& map = *static_cast<const T*>(m);
+          return map.empty() ? nullptr : &map.begin()->first;
+        };
+        o.stride = sizeof(Entry);
+        o.valueOffset = static_cast<size_t>(reinterpret_cast<const char*>(&probe.second) -
+                                            reinterpret_cast<const char*>(&probe.first));
+      }
+      return o;
+    }();
     d.mapOps = &ops;
   } else if constexpr (Declared<T>) {
     d.kind = TypeKind::Record;

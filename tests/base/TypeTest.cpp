@@ -230,6 +230,30 @@ TEST(DeepCopy, KeepsTheActualTypeBehindABaseReference) {
   EXPECT_EQ(chat->m_text, "hello");
 }
 
+// A map's entries seen as one array reach every key and value in order, whatever the padding
+// between a key and its value.
+template <class K, class V>
+std::vector<std::pair<K, V>> EntriesOf(const base::OrderedMap<K, V>& map) {
+  const base::MapOps& ops = *base::TypeOf<base::OrderedMap<K, V>>().mapOps;
+  std::vector<std::pair<K, V>> out;
+  const char* entry = static_cast<const char*>(ops.entries(&map));
+  for (size_t i = 0; i < ops.size(&map); ++i, entry += ops.stride)
+    out.emplace_back(*reinterpret_cast<const K*>(entry),
+                     *reinterpret_cast<const V*>(entry + ops.valueOffset));
+  return out;
+}
+
+TEST(Type, MapEntriesAsOneArray) {
+  base::OrderedMap<uint8_t, int64_t> narrow{{7, -1}, {2, 1LL << 40}, {9, 3}};
+  EXPECT_EQ(EntriesOf(narrow),
+            (std::vector<std::pair<uint8_t, int64_t>>{{7, -1}, {2, 1LL << 40}, {9, 3}}));
+  base::OrderedMap<base::NullableString, bool> flags{{"b", true}, {"a", false}};
+  EXPECT_EQ(EntriesOf(flags),
+            (std::vector<std::pair<base::NullableString, bool>>{{"b", true}, {"a", false}}));
+  base::OrderedMap<int32_t, std::string> empty;
+  EXPECT_EQ(base::TypeOf<decltype(empty)>().mapOps->entries(&empty), nullptr);
+}
+
 // A reference to a const object is walked like any reference: described by its object's type,
 // targets of their actual type, new objects made for it and copies that share nothing.
 TEST(Type, ReferencesToConstObjects) {
