@@ -464,8 +464,7 @@ inline void WriteCount(ByteWriter& w, size_t n) {
   P::WriteIntZigzag(w, static_cast<int32_t>(n));
 }
 
-// Inlined where members and elements are written: a reference costs no call of its own.
-[[gnu::always_inline]] inline void WritePtr(const TeskMemberInfo& n, const void* p, WriteCtx& c);
+void WritePtr(const TeskMemberInfo& n, const void* p, WriteCtx& c);
 
 // A member reached through its address function or its property accessors.
 void WriteIndirect(const TeskMemberInfo& m, const void* obj, WriteCtx& c) {
@@ -759,7 +758,7 @@ inline EntriesWriter EntriesWriterFor(Op key, Op value) {
                         [kValueFormOf[static_cast<size_t>(value)]];
 }
 
-[[gnu::always_inline]] inline void WriteMap(const TeskMemberInfo& n, const void* p, WriteCtx& c) {
+void WriteMap(const TeskMemberInfo& n, const void* p, WriteCtx& c) {
   const base::MapOps& ops = *n.Type->mapOps;
   size_t count = ops.size(p);
   WriteCount(c.w, count);
@@ -801,7 +800,7 @@ void WriteOptional(const TeskMemberInfo& n, const void* p, WriteCtx& c) {
   WriteBody(*n.element, v, c);
 }
 
-inline void WritePtr(const TeskMemberInfo& n, const void* p, WriteCtx& c) {
+void WritePtr(const TeskMemberInfo& n, const void* p, WriteCtx& c) {
   const base::PtrOps& ops = *n.Type->ptrOps;
   const void* target = ops.target(p);  // null when absent
   if (!target) {
