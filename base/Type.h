@@ -168,6 +168,12 @@ struct MapOps {
   // the key is present.
   void* (*add)(void* map, const void* key);
   void (*clear)(void* map);
+  // The entries as the map keeps them, one array in order: the first entry's key (null when the
+  // map is empty); each entry lies `stride` bytes after the one before, its value `valueOffset`
+  // bytes after its key. Null for a map whose entries cannot be measured.
+  const void* (*entries)(const void* map) = nullptr;
+  size_t stride = 0;
+  size_t valueOffset = 0;
 };
 
 struct RecordOps {
@@ -373,10 +379,15 @@ struct ObjectView {
 
 template <class T>
 ObjectView Actual(const T& obj) {
-  const TypeDesc& t = TypeOf<T>();
-  if (t.record && t.record->polymorphic)
-    return {&t.record->actualType(&obj), t.record->actualObject(&obj)};
-  return {&t, &obj};
+  if constexpr (std::is_polymorphic_v<T>) {
+    const TypeDesc& t = TypeOf<T>();
+    if (t.record && t.record->polymorphic)
+      return {&t.record->actualType(&obj), t.record->actualObject(&obj)};
+    return {&t, &obj};
+  } else {
+    // No virtual table: the object is of exactly its static type.
+    return {&TypeOf<T>(), &obj};
+  }
 }
 
 // ---- Generic walks -----------------------------------------------------------------------------
@@ -425,9 +436,11 @@ struct IsOptional<std::optional<E>> : std::true_type {
 };
 template <class T>
 struct IsPtr : std::false_type {};
+// A reference to a const object is described by its object's type: it is read and written like
+// any other reference, and a decoded one points at a new object made for it.
 template <class E>
 struct IsPtr<Ptr<E>> : std::true_type {
-  using Element = E;
+  using Element = std::remove_const_t<E>;
 };
 template <class T>
 struct IsList : std::false_type {};
@@ -676,14 +689,22 @@ TypeDesc Describe() {
     static const PtrOps ops{
         [](const void* p) { return static_cast<bool>(*static_cast<const T*>(p)); },
         [](const void* p) -> const void* {
-          E* e = static_cast<const T*>(p)->get();
-          if (!e) return nullptr;
-          return Actual(*e).object;
+          const E* e = static_cast<const T*>(p)->get();
+          if constexpr (std::is_polymorphic_v<E>) {
+            if (!e) return nullptr;
+            return Actual(*e).object;
+          } else {
+            return e;
+          }
         },
         [](const void* p) -> const TypeDesc& {
-          E* e = static_cast<const T*>(p)->get();
-          if (!e) return TypeOf<E>();
-          return *Actual(*e).type;
+          if constexpr (std::is_polymorphic_v<E>) {
+            const E* e = static_cast<const T*>(p)->get();
+            if (!e) return TypeOf<E>();
+            return *Actual(*e).type;
+          } else {
+            return TypeOf<E>();
+          }
         },
         [](void* p) -> void* {
           if constexpr (std::is_default_constructible_v<E> && !std::is_abstract_v<E>) {
@@ -746,15 +767,29 @@ TypeDesc Describe() {
     d.name = "Dictionary";
     d.element = &TypeOf<K>;
     d.mapValue = &TypeOf<V>;
-    static const MapOps ops{
-        [](const void* m) { return static_cast<const T*>(m)->size(); },
-        [](const void* m, void* ctx, void (*fn)(void*, const void*, const void*)) {
-          for (const auto& [k, v] : *static_cast<const T*>(m)) fn(ctx, &k, &v);
-        },
-        [](void* m, const void* key) -> void* {
-          return &static_cast<T*>(m)->Add(*static_cast<const K*>(key), V{});
-        },
-        [](void* m) { static_cast<T*>(m)->Clear(); }};
+    static const MapOps ops = [] {
+      MapOps o{[](const void* m) { return static_cast<const T*>(m)->size(); },
+               [](const void* m, void* ctx, void (*fn)(void*, const void*, const void*)) {
+                 for (const auto& [k, v] : *static_cast<const T*>(m)) fn(ctx, &k, &v);
+               },
+               [](void* m, const void* key) -> void* {
+                 return &static_cast<T*>(m)->Add(*static_cast<const K*>(key), V{});
+               },
+               [](void* m) { static_cast<T*>(m)->Clear(); }};
+      using Entry = typename T::value_type;
+      if constexpr (std::is_default_constructible_v<Entry>) {
+        // The value's place beside its key, measured on a real entry.
+        const Entry probe{};
+        o.entries = [](const void* m) -> const void* {
+          const T& map = *static_cast<const T*>(m);
+          return map.empty() ? nullptr : &map.begin()->first;
+        };
+        o.stride = sizeof(Entry);
+        o.valueOffset = static_cast<size_t>(reinterpret_cast<const char*>(&probe.second) -
+                                            reinterpret_cast<const char*>(&probe.first));
+      }
+      return o;
+    }();
     d.mapOps = &ops;
   } else if constexpr (Declared<T>) {
     d.kind = TypeKind::Record;

@@ -62,11 +62,13 @@ base::NullableString ItemCustomProperties::GetStr(const std::string& name,
                                                   base::NullableString def) const {
   return GetOr(m_strings, name, std::move(def));
 }
-base::Ptr<Mathv::Vec3> ItemCustomProperties::GetVec3(const std::string& name) const {
-  return GetOr(m_vec3, name, Mathv::Vec3::ZERO());
+base::Ptr<const Mathv::Vec3> ItemCustomProperties::GetVec3(const std::string& name) const {
+  const base::Ptr<Mathv::Vec3>* v = m_vec3->find(name);
+  return v ? base::Ptr<const Mathv::Vec3>(*v) : Mathv::Vec3::ZERO();
 }
-base::Ptr<Mathv::Vec4> ItemCustomProperties::GetVec4(const std::string& name) const {
-  return GetOr(m_vec4, name, Mathv::Vec4::ZERO());
+base::Ptr<const Mathv::Vec4> ItemCustomProperties::GetVec4(const std::string& name) const {
+  const base::Ptr<Mathv::Vec4>* v = m_vec4->find(name);
+  return v ? base::Ptr<const Mathv::Vec4>(*v) : Mathv::Vec4::ZERO();
 }
 
 void ItemCustomProperties::FromHashtable(const PropertyTable& table) {

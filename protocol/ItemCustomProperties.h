@@ -69,8 +69,8 @@ class ItemCustomProperties {
   bool GetBool(const std::string& name, bool def) const;
   base::NullableString GetStr(const std::string& name, base::NullableString def) const;
   // The vector of the name, or the shared zero vector.
-  base::Ptr<Mathv::Vec3> GetVec3(const std::string& name) const;
-  base::Ptr<Mathv::Vec4> GetVec4(const std::string& name) const;
+  base::Ptr<const Mathv::Vec3> GetVec3(const std::string& name) const;
+  base::Ptr<const Mathv::Vec4> GetVec4(const std::string& name) const;
 
   // Adds every entry of the table through the set operation of its value's kind.
   void FromHashtable(const PropertyTable& table);

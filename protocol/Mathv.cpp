@@ -4,13 +4,13 @@
 
 namespace Mathv {
 
-const base::Ptr<Vec3>& Vec3::ZERO() {
-  static const base::Ptr<Vec3> zero = base::New<Vec3>(0.0f, 0.0f, 0.0f);
+const base::Ptr<const Vec3>& Vec3::ZERO() {
+  static const base::Ptr<const Vec3> zero = base::New<const Vec3>(0.0f, 0.0f, 0.0f);
   return zero;
 }
 
-const base::Ptr<Vec3>& Vec3::ONE() {
-  static const base::Ptr<Vec3> one = base::New<Vec3>(1.0f, 1.0f, 1.0f);
+const base::Ptr<const Vec3>& Vec3::ONE() {
+  static const base::Ptr<const Vec3> one = base::New<const Vec3>(1.0f, 1.0f, 1.0f);
   return one;
 }
 
@@ -53,13 +53,13 @@ float Vec3::ToRotation() const {
   return std::atan2(x, z);
 }
 
-const base::Ptr<Vec4>& Vec4::ZERO() {
-  static const base::Ptr<Vec4> zero = base::New<Vec4>(0.0f, 0.0f, 0.0f, 0.0f);
+const base::Ptr<const Vec4>& Vec4::ZERO() {
+  static const base::Ptr<const Vec4> zero = base::New<const Vec4>(0.0f, 0.0f, 0.0f, 0.0f);
   return zero;
 }
 
-const base::Ptr<Vec4>& Vec4::ONE() {
-  static const base::Ptr<Vec4> one = base::New<Vec4>(1.0f, 1.0f, 1.0f, 1.0f);
+const base::Ptr<const Vec4>& Vec4::ONE() {
+  static const base::Ptr<const Vec4> one = base::New<const Vec4>(1.0f, 1.0f, 1.0f, 1.0f);
   return one;
 }
 

@@ -18,9 +18,9 @@ class Vec3 {
   Vec3& operator=(const Vec3& other) = default;
   Vec3(float x_, float y_, float z_) : x(x_), y(y_), z(z_) {}
 
-  // Shared instances, handed out by reference; nothing changes them in place.
-  static const base::Ptr<Vec3>& ZERO();
-  static const base::Ptr<Vec3>& ONE();
+  // Shared instances, handed out by reference to const: no holder can change them for the others.
+  static const base::Ptr<const Vec3>& ZERO();
+  static const base::Ptr<const Vec3>& ONE();
 
   float Len() const;
   // A new vector of length 1 in the same direction; this one is unchanged.
@@ -55,8 +55,8 @@ class Vec4 {
   Vec4& operator=(const Vec4& other) = default;
   Vec4(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
 
-  static const base::Ptr<Vec4>& ZERO();
-  static const base::Ptr<Vec4>& ONE();
+  static const base::Ptr<const Vec4>& ZERO();
+  static const base::Ptr<const Vec4>& ONE();
 
   friend bool operator==(const Vec4&, const Vec4&) = default;
 

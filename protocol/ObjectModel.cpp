@@ -1,12 +1,14 @@
 // Classification of types into plans and the walkers that write and read bodies by them.
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/Failure.h"
@@ -452,9 +454,13 @@ struct DepthGuard {
   int& depth;
 };
 
-void WriteCount(ByteWriter& w, size_t n) {
-  if (n > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
-    throw base::InvalidOperation("A collection of more than 2^31-1 elements cannot be written");
+[[noreturn, gnu::cold, gnu::noinline]] void TooManyElements() {
+  throw base::InvalidOperation("A collection of more than 2^31-1 elements cannot be written");
+}
+
+inline void WriteCount(ByteWriter& w, size_t n) {
+  if (n > static_cast<size_t>(std::numeric_limits<int32_t>::max())) [[unlikely]]
+    TooManyElements();
   P::WriteIntZigzag(w, static_cast<int32_t>(n));
 }
 
@@ -663,52 +669,93 @@ void WriteList(const TeskMemberInfo& n, const void* p, WriteCtx& c) {
   for (size_t i = 0; i < count; ++i) WriteElement(e, base + i * n.stride, c);
 }
 
-// Writes one map entry whose key and value ops are known ahead (Indirect: looked up).
-template <Op K, Op V>
+// Writes one map entry, the key and value looked up (maps whose entries cannot be measured).
 void WriteEntry(void* x, const void* key, const void* value) {
   auto* m = static_cast<MapWriteCtx*>(x);
-  WriteElement<K>(*m->key, key, *m->c);
-  WriteElement<V>(*m->value, value, *m->c);
+  WriteElement(*m->key, key, *m->c);
+  WriteElement(*m->value, value, *m->c);
 }
 
-using EntryWriter = void (*)(void*, const void*, const void*);
+// Writes `count` entries laid out one after another from `entry`, whose key and value ops are
+// known ahead (Indirect: looked up): the whole map in one loop, with no call per entry.
+template <Op K, Op V>
+void WriteEntries(const MapWriteCtx& m, const char* entry, size_t count, size_t stride,
+                  size_t valueOffset) {
+  const TeskMemberInfo& key = *m.key;
+  const TeskMemberInfo& value = *m.value;
+  WriteCtx& c = *m.c;
+  for (const char* end = entry + count * stride; entry != end; entry += stride) {
+    WriteElement<K>(key, entry, c);
+    WriteElement<V>(value, entry + valueOffset, c);
+  }
+}
 
-template <Op K>
-EntryWriter EntryWriterFor(Op value) {
-  switch (value) {
+using EntriesWriter = void (*)(const MapWriteCtx&, const char*, size_t, size_t, size_t);
+
+// The forms keys and values are written in by the entries writers: the common kinds known ahead,
+// the rest (Indirect) looked up per element.
+constexpr Op kKeyForms[] = {Op::NullableString, Op::Int32, Op::UInt8, Op::Indirect};
+constexpr Op kValueForms[] = {Op::Int32,          Op::UInt8, Op::Bool,    Op::Float,
+                              Op::NullableString, Op::Ptr,   Op::Indirect};
+constexpr size_t kOpCount = static_cast<size_t>(Op::Indirect) + 1;
+
+constexpr uint8_t KeyForm(Op op) {
+  switch (op) {
+    case Op::NullableString:
+      return 0;
     case Op::Int32:
     case Op::Enum32:
-      return &WriteEntry<K, Op::Int32>;
+      return 1;
     case Op::Int8:
     case Op::UInt8:
-      return &WriteEntry<K, Op::UInt8>;
+      return 2;
+    default:
+      return 3;
+  }
+}
+
+constexpr uint8_t ValueForm(Op op) {
+  switch (op) {
+    case Op::Int32:
+    case Op::Enum32:
+      return 0;
+    case Op::Int8:
+    case Op::UInt8:
+      return 1;
     case Op::Bool:
-      return &WriteEntry<K, Op::Bool>;
+      return 2;
     case Op::Float:
-      return &WriteEntry<K, Op::Float>;
+      return 3;
     case Op::NullableString:
-      return &WriteEntry<K, Op::NullableString>;
+      return 4;
     case Op::Ptr:
-      return &WriteEntry<K, Op::Ptr>;
+      return 5;
     default:
-      return &WriteEntry<K, Op::Indirect>;
+      return 6;
   }
 }
 
-// The entry writer for the common key and value kinds.
-EntryWriter EntryWriterFor(Op key, Op value) {
-  switch (key) {
-    case Op::NullableString:
-      return EntryWriterFor<Op::NullableString>(value);
-    case Op::Int32:
-    case Op::Enum32:
-      return EntryWriterFor<Op::Int32>(value);
-    case Op::Int8:
-    case Op::UInt8:
-      return EntryWriterFor<Op::UInt8>(value);
-    default:
-      return EntryWriterFor<Op::Indirect>(value);
-  }
+template <class F, size_t... I>
+constexpr std::array<uint8_t, kOpCount> FormTable(F form, std::index_sequence<I...>) {
+  return {form(static_cast<Op>(I))...};
+}
+constexpr auto kKeyFormOf = FormTable(KeyForm, std::make_index_sequence<kOpCount>{});
+constexpr auto kValueFormOf = FormTable(ValueForm, std::make_index_sequence<kOpCount>{});
+
+template <size_t K, size_t... V>
+constexpr std::array<EntriesWriter, sizeof...(V)> WriterRow(std::index_sequence<V...>) {
+  return {&WriteEntries<kKeyForms[K], kValueForms[V]>...};
+}
+template <size_t... K>
+constexpr auto WriterTable(std::index_sequence<K...>) {
+  return std::array{WriterRow<K>(std::make_index_sequence<std::size(kValueForms)>{})...};
+}
+// Every pair of forms, looked up with one indexed load per map rather than a dispatch.
+constexpr auto kEntriesWriters = WriterTable(std::make_index_sequence<std::size(kKeyForms)>{});
+
+inline EntriesWriter EntriesWriterFor(Op key, Op value) {
+  return kEntriesWriters[kKeyFormOf[static_cast<size_t>(key)]]
+                        [kValueFormOf[static_cast<size_t>(value)]];
 }
 
 void WriteMap(const TeskMemberInfo& n, const void* p, WriteCtx& c) {
@@ -718,7 +765,12 @@ void WriteMap(const TeskMemberInfo& n, const void* p, WriteCtx& c) {
   if (count == 0) return;
   DepthGuard guard(c.depth);
   MapWriteCtx ctx{n.element, n.value, &c};
-  ops.forEach(p, &ctx, EntryWriterFor(n.element->op, n.value->op));
+  if (ops.entries) {
+    EntriesWriterFor(n.element->op, n.value->op)(ctx, static_cast<const char*>(ops.entries(p)),
+                                                 count, ops.stride, ops.valueOffset);
+  } else {
+    ops.forEach(p, &ctx, &WriteEntry);
+  }
 }
 
 void WriteOptional(const TeskMemberInfo& n, const void* p, WriteCtx& c) {
@@ -757,7 +809,15 @@ void WritePtr(const TeskMemberInfo& n, const void* p, WriteCtx& c) {
   }
   c.w.WriteByte(0);
   if (!n.object) {
-    WriteBody(*n.element, target, c);
+    // A collection: its writer at once, without the dispatch of a body.
+    const TeskMemberInfo& e = *n.element;
+    if (e.op == Op::Map) {
+      WriteMap(e, target, c);
+    } else if (e.op == Op::List) {
+      WriteList(e, target, c);
+    } else {
+      WriteBody(e, target, c);
+    }
   } else if (n.targetPolymorphic) {
     WriteObject(*n.object, target, ops.targetType(p), c);
   } else if (n.object->allScalar) {
@@ -899,7 +959,8 @@ void TeskSerializer::Serialize(const void* obj, const TypeDesc& type, ByteWriter
     const TypeDesc* actual = &type;
     if (type.record->polymorphic) {
       actual = &type.record->actualType(obj);
-      obj = type.record->actualObject(obj);
+      // An object of exactly `type` is the whole object already.
+      if (actual != &type) obj = type.record->actualObject(obj);
     }
     const TeskTypeInfo& info = actual == &type ? declared : m_cache.GetRecordInfo(*actual);
     size_t start = output.Size();

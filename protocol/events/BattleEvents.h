@@ -92,7 +92,7 @@ class Sv2Cl_AiChangeState : public Data {
   base::Ptr<NewTarget> newTarget;
   base::Ptr<NewPath> newPath;
   // The shared zero vector itself until a body sets it; receivers only read it.
-  base::Ptr<Mathv::Vec3> svPos = Mathv::Vec3::ZERO();
+  base::Ptr<const Mathv::Vec3> svPos = Mathv::Vec3::ZERO();
   EDataType Type() const override { return EDataType::Sv2Cl_AiChangeState; }
   BASE_DERIVED_MEMBERS(Sv2Cl_AiChangeState, Data, itemId, messageId, newNavPoint, newTarget,
                        newPath, svPos)

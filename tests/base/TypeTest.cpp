@@ -230,6 +230,67 @@ TEST(DeepCopy, KeepsTheActualTypeBehindABaseReference) {
   EXPECT_EQ(chat->m_text, "hello");
 }
 
+// A map's entries seen as one array reach every key and value in order, whatever the padding
+// between a key and its value.
+template <class K, class V>
+std::vector<std::pair<K, V>> EntriesOf(const base::OrderedMap<K, V>& map) {
+  const base::MapOps& ops = *base::TypeOf<base::OrderedMap<K, V>>().mapOps;
+  std::vector<std::pair<K, V>> out;
+  const char* entry = static_cast<const char*>(ops.entries(&map));
+  for (size_t i = 0; i < ops.size(&map); ++i, entry += ops.stride)
+    out.emplace_back(*reinterpret_cast<const K*>(entry),
+                     *reinterpret_cast<const V*>(entry + ops.valueOffset));
+  return out;
+}
+
+TEST(Type, MapEntriesAsOneArray) {
+  base::OrderedMap<uint8_t, int64_t> narrow{{7, -1}, {2, 1LL << 40}, {9, 3}};
+  EXPECT_EQ(EntriesOf(narrow),
+            (std::vector<std::pair<uint8_t, int64_t>>{{7, -1}, {2, 1LL << 40}, {9, 3}}));
+  base::OrderedMap<base::NullableString, bool> flags{{"b", true}, {"a", false}};
+  EXPECT_EQ(EntriesOf(flags),
+            (std::vector<std::pair<base::NullableString, bool>>{{"b", true}, {"a", false}}));
+  base::OrderedMap<int32_t, std::string> empty;
+  EXPECT_EQ(base::TypeOf<decltype(empty)>().mapOps->entries(&empty), nullptr);
+}
+
+// A reference to a const object is walked like any reference: described by its object's type,
+// targets of their actual type, new objects made for it and copies that share nothing.
+TEST(Type, ReferencesToConstObjects) {
+  struct Holder {
+    base::Ptr<const Vec3> m_point;
+    base::Ptr<const Message> m_message;
+    BASE_MEMBERS(Holder, m_point, m_message)
+  };
+  const base::TypeDesc& point = base::TypeOf<base::Ptr<const Vec3>>();
+  EXPECT_EQ(point.kind, base::TypeKind::Ptr);
+  EXPECT_EQ(&point.element(), &base::TypeOf<Vec3>());
+
+  Holder h;
+  h.m_point = base::New<const Vec3>(Vec3{1, 2, 3});
+  auto chat = base::New<Chat>();
+  chat->m_text = "hi";
+  h.m_message = chat;
+  const base::PtrOps& messages = *base::TypeOf<base::Ptr<const Message>>().ptrOps;
+  EXPECT_EQ(&messages.targetType(&h.m_message), &base::TypeOf<Chat>());
+  EXPECT_EQ(messages.target(&h.m_message), static_cast<const void*>(chat.get()));
+
+  Holder copy = base::DeepCopy(h);
+  EXPECT_NE(copy.m_point.get(), h.m_point.get());
+  EXPECT_NE(copy.m_message.get(), h.m_message.get());
+  ASSERT_TRUE(base::As<const Chat>(copy.m_message));
+  EXPECT_TRUE(base::DeepEquals(copy, h));
+
+  // A new target is a default object of the element type; a reset one is absent.
+  base::Ptr<const Vec3> made;
+  auto* fresh = static_cast<Vec3*>(point.ptrOps->makeTarget(&made));
+  EXPECT_EQ(fresh, made.get());
+  fresh->x = 4;
+  EXPECT_EQ(made->x, 4);
+  point.ptrOps->reset(&made);
+  EXPECT_FALSE(made);
+}
+
 TEST(DeepEquals, ComparesCellsThroughTheirProperties) {
   Cell a(5, true), b(5, false), c(5, true);
   EXPECT_FALSE(base::DeepEquals(a, b));

@@ -3,6 +3,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "base/Enum.h"
@@ -486,6 +487,8 @@ TEST(EventCatalogBodies, DefaultsForMissingMembers) {
   EXPECT_NE(ItemMoved().m_position.get(), ItemMoved().m_position.get());
   auto ai = DecodeAs<Sv2Cl_AiChangeState>("00 50 06 01 01 01");
   EXPECT_EQ(ai->svPos.get(), Vec3::ZERO().get());
+  // A receiver holding the shared zero cannot change it for the others.
+  static_assert(!std::is_assignable_v<decltype((ai->svPos->x)), float>);
   auto aiPos = DecodeAs<Sv2Cl_AiChangeState>("00 50 06 01 01 01 00 02 80 3F C0 02 40 40");
   EXPECT_EQ(*aiPos->svPos, Vec3(1, 2, 3));
   EXPECT_EQ(*Vec3::ZERO(), Vec3(0, 0, 0));

@@ -279,7 +279,7 @@ struct Five {
   int32_t m_a = 11;
   base::NullableString m_b = "b";
   int32_t m_c = 33;
-  base::Ptr<Vec3> m_d = Vec3::ONE();
+  base::Ptr<const Vec3> m_d = Vec3::ONE();
   float m_e = 5.5f;
   BASE_MEMBERS(Five, m_a, m_b, m_c, m_d, m_e)
 };

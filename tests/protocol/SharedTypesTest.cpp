@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <type_traits>
+#include <utility>
 
 #include "protocol/Mathv.h"
 #include "protocol/TeskSerializer.h"
@@ -56,20 +58,46 @@ TEST(Vec3, LengthsAndNormalisation) {
   EXPECT_FLOAT_EQ(Vec3(0, 0, -1).ToRotation(), static_cast<float>(M_PI));
 }
 
+// Writing through a shared instance does not compile: each is handed out as a reference to a
+// const vector.
+template <class Shared>
+constexpr bool kReadOnly =
+    std::is_same_v<
+        Shared, const base::Ptr<const std::remove_cvref_t<decltype(*std::declval<Shared>())>>&> &&
+    !std::is_assignable_v<decltype((std::declval<Shared>()->x)), float>;
+static_assert(kReadOnly<decltype(Vec3::ZERO())>);
+static_assert(kReadOnly<decltype(Vec3::ONE())>);
+static_assert(kReadOnly<decltype(Vec4::ZERO())>);
+static_assert(kReadOnly<decltype(Vec4::ONE())>);
+
 TEST(Vec3, SharedInstancesAreHandedOutByReference) {
   EXPECT_EQ(Vec3::ZERO().get(), Vec3::ZERO().get());
+  EXPECT_EQ(Vec3::ONE().get(), Vec3::ONE().get());
   EXPECT_EQ(*Vec3::ZERO(), Vec3(0, 0, 0));
   EXPECT_EQ(*Vec3::ONE(), Vec3(1, 1, 1));
   EXPECT_EQ(*Vec4::ONE(), Vec4(1, 1, 1, 1));
   EXPECT_EQ(Vec4::ZERO().get(), Vec4::ZERO().get());
+  EXPECT_EQ(*Vec4::ZERO(), Vec4(0, 0, 0, 0));
   struct Holder {
-    base::Ptr<Vec3> m_pos = Vec3::ZERO();
+    base::Ptr<const Vec3> m_pos = Vec3::ZERO();
     BASE_MEMBERS(Holder, m_pos)
   };
   // A body that ends before the member keeps the shared instance itself, not a copy.
   EXPECT_EQ(Read<Holder>("00")->m_pos.get(), Vec3::ZERO().get());
-  // A decoded vector is a new object.
-  EXPECT_NE(Read<Holder>("00 00 80 80 80")->m_pos.get(), Vec3::ZERO().get());
+  // A record holding the shared instance writes it as any vector, and reads back a new one.
+  EXPECT_EQ(Body(Holder{}), "00 00 80 80 80");
+  auto decoded = Read<Holder>("00 00 80 80 80");
+  EXPECT_NE(decoded->m_pos.get(), Vec3::ZERO().get());
+  EXPECT_EQ(*decoded->m_pos, Vec3(0, 0, 0));
+  auto moved = Read<Holder>("00 00 02 80 3F C0 02 40 40");
+  EXPECT_EQ(*moved->m_pos, Vec3(1, 2, 3));
+  EXPECT_EQ(Body(*moved), "00 00 02 80 3F C0 02 40 40");
+  EXPECT_FALSE(Read<Holder>("00 01")->m_pos);
+  // A deep copy gets a vector of its own; the shared one is left as it was.
+  Holder copy = base::DeepCopy(Holder{});
+  EXPECT_NE(copy.m_pos.get(), Vec3::ZERO().get());
+  EXPECT_TRUE(base::DeepEquals(copy, Holder{}));
+  EXPECT_EQ(*Vec3::ZERO(), Vec3(0, 0, 0));
 }
 
 TEST(Vec4, WireForm) {
