@@ -5,10 +5,14 @@
 #include "content/BattleAssets.h"
 #include "content/HexWalkScene.h"
 #include "content/LoaderScene.h"
+#include "engine/RenderTexture.h"
+#include "foundation/BlurBackground.h"
 
 namespace content {
 
 void Register() {
+  // The shaders that the game's materials are made from.
+  engine::Shader::Register(Utils::BlurBackground::kShaderName);
   RegisterLoaderScene();
   RegisterAssetCatalogues();
   RegisterBattleAssets();

@@ -6,4 +6,12 @@ scripts/install-deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)" --target ferrowind ferrowind-standin 2>/dev/null \
   || cmake --build --preset release -j "$(nproc)" --target ferrowind
-exec build/release/app/ferrowind "$@"
+# The first scene goes on to the connection scene, which this build does not hold yet: without a
+# limit of its own the run ends after 600 frames (10 s).
+limit=(--frames 600)
+for arg in "$@"; do
+  case "$arg" in
+    --frames | --seconds | --help) limit=() ;;
+  esac
+done
+exec build/release/app/ferrowind "${limit[@]}" "$@"

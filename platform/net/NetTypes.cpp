@@ -1,5 +1,8 @@
 #include "platform/net/NetTypes.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cerrno>
 
 namespace platform::net {
@@ -54,6 +57,13 @@ SocketError SocketErrorFromErrno(int err) {
     default:
       return SocketError::SocketError;
   }
+}
+
+bool OSSupportsIPv6() {
+  const int fd = ::socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
 }
 
 }  // namespace platform::net

@@ -49,6 +49,9 @@ BASE_ENUM(SocketError, int32_t, SocketError = -1, Success = 0, Interrupted = 100
 // The socket error of an operating-system error number.
 SocketError SocketErrorFromErrno(int err);
 
+// Whether the operating system's socket layer can open an IPv6 datagram socket.
+bool OSSupportsIPv6();
+
 // The outcome of a send. Anything but Queued means that nothing was sent.
 BASE_ENUM(SendResult, int32_t, Queued = 0, NotConnected = 1, TooLarge = 2)
 
