@@ -5,6 +5,7 @@
 #include "content/BattleAssets.h"
 #include "content/HexWalkScene.h"
 #include "content/LoaderScene.h"
+#include "content/Map5Scene.h"
 #include "engine/RenderTexture.h"
 #include "foundation/BlurBackground.h"
 
@@ -18,6 +19,7 @@ void Register() {
   RegisterBattleAssets();
   RegisterAvatarViews();
   RegisterHexWalkScene();
+  RegisterMap5Scene();
 }
 
 }  // namespace content

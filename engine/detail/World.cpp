@@ -74,9 +74,13 @@ void Access::Attach(GameObject& go, std::shared_ptr<Component> component) {
   go.m_components.push_back(std::move(component));
   if (go.m_templateRecord) return;  // a record's components never take callbacks
   if (c->ReceivesFrameCalls()) {
-    auto after = [c](const Component* other) { return other->m_order > c->m_order; };
-    w.frameList.insert(std::find_if(w.frameList.begin(), w.frameList.end(), after), c);
-    w.unstarted.insert(std::find_if(w.unstarted.begin(), w.unstarted.end(), after), c);
+    // Both lists are sorted by order: the new component goes after the last one of its order
+    // (found by bisection, so that building a scene of many objects stays linear).
+    auto before = [](int order, const Component* other) { return order < other->m_order; };
+    w.frameList.insert(std::upper_bound(w.frameList.begin(), w.frameList.end(), c->m_order, before),
+                       c);
+    w.unstarted.insert(std::upper_bound(w.unstarted.begin(), w.unstarted.end(), c->m_order, before),
+                       c);
   } else {
     c->m_awake = Component::AwakeState::Done;
     c->m_enabledCalled = go.activeInHierarchy();
