@@ -31,6 +31,7 @@ using engine::Vector4;
 using Utils::Joystick::Joystick;
 
 engine::Ref<engine::Camera> Player::ActiveCamera;
+engine::Ref<Camera3d> Player::ActiveCamera3D;
 
 namespace {
 

@@ -20,6 +20,8 @@
 #include "game/ItemView.h"
 #include "game/PlayerMovement.h"
 
+class Camera3d;
+
 namespace LevelObjects {
 
 class Player : public ItemView {
@@ -63,6 +65,8 @@ class Player : public ItemView {
   base::Ptr<Core::Inventory::GsInventorySlot> PrewActiveWeaponSlot;
   // The engine camera the local player looks through.
   static engine::Ref<engine::Camera> ActiveCamera;
+  // The local player's battle camera.
+  static engine::Ref<Camera3d> ActiveCamera3D;
   // Health fraction, hp / hp.max.
   float HpProgress = 0.0f;
 
