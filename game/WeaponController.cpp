@@ -1,5 +1,6 @@
 #include "game/WeaponController.h"
 
+#include "client/Item.h"
 #include "engine/Time.h"
 
 int32_t WeaponController::s_oldGenInstanceId = 0;
@@ -30,6 +31,12 @@ void WeaponController::RefrashInstance(const base::Ptr<::Weapon::BaseWeapon>& ba
 
 void WeaponController::PlayPickupEffect() {
   if (m_equippedSoundSource && m_equippedSound) m_equippedSound->Play(*m_equippedSoundSource);
+}
+
+bool WeaponController::IsMine() const {
+  if (!m_baseWeapon) return false;
+  const auto owner = m_baseWeapon->Owner();
+  return owner && owner->IsMine();
 }
 
 int32_t WeaponController::Id() const {

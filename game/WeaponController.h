@@ -109,6 +109,8 @@ class WeaponController : public engine::MonoBehaviour {
   // Plays the pick-up sound when both the source and the sound are set.
   void PlayPickupEffect();
   void SetAnimState(EAnimState state) { m_animState = state; }
+  // The weapon's owner item is the local player's own.
+  bool IsMine() const;
 
   // ---- Queries ----
   int32_t Id() const;
