@@ -149,6 +149,14 @@ void RegisterLegLanding() {
   });
 }
 
+// The walk cycle's leg landings: the left foot a quarter into the cycle, the right three quarters.
+void AddLegLandingEvents(engine::AnimatorController& controller) {
+  const int walk = controller.FindState(0, "Walk");
+  if (walk < 0 || !controller.layers()[0].states[static_cast<size_t>(walk)].events.empty()) return;
+  controller.AddEvent(0, "Walk", {0.25f, "Walk_OnLegLandingL", "", 0.0f, 0});
+  controller.AddEvent(0, "Walk", {0.75f, "Walk_OnLegLandingR", "", 0.0f, 0});
+}
+
 // The mech model as the battle assets build it, with the leg-landing effects on its body (the
 // object of its animator, which delivers the walk cycle's events).
 void WrapMechModel() {
@@ -162,6 +170,11 @@ void WrapMechModel() {
       build(root);
       Ref<LevelObjects::TankView> view = root.GetComponent<LevelObjects::TankView>();
       if (!view || !view->m_body) return;
+      if (view->m_animator) {
+        if (engine::AnimatorController* controller =
+                view->m_animator->runtimeAnimatorController().get())
+          AddLegLandingEvents(*controller);
+      }
       auto effects =
           view->m_body->gameObject().AddComponent<LevelObjects::Visual::RoboAnimationEffects>();
       effects->m_legLandingEffectPref = Resources::Load<Template>(kLegLandingEffect);

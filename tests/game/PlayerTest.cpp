@@ -11,12 +11,15 @@
 #include "content/AvatarViews.h"
 #include "engine/Collider.h"
 #include "engine/Input.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/Renderer.h"
 #include "engine/Time.h"
 #include "engine/Vector4.h"
 #include "engine/testing/InputScope.h"
 #include "foundation/Achievements.h"
 #include "foundation/Joystick.h"
+#include "game/GameSettings.h"
+#include "game/GsInventory.h"
 #include "game/Player.h"
 #include "game/TankView.h"
 #include "staticdb/StaticDb.h"
@@ -184,6 +187,50 @@ TEST_F(PlayerTest, APainSoundAtMostEveryOneAndAHalfSeconds) {
   noMax.Add("hp", 10);
   SetProperties(noMax);
   EXPECT_EQ(player->HpProgress, 0.5f) << "without hp.max the view keeps its value";
+}
+
+TEST_F(PlayerTest, TheAutoAttackOptionFollowsItsSetting) {
+  EXPECT_FALSE(player->m_autoAttackEnable) << "read at the start: absent reads off";
+  engine::PlayerPrefs::SetInt(Core::GameSettings::KEY_AUTO_ATTACK, 0);
+  Core::GameSettings::onChangeAutoAttack.Raise();
+  EXPECT_TRUE(player->m_autoAttackEnable);
+  player->AttachTo(nullptr);
+  engine::PlayerPrefs::SetInt(Core::GameSettings::KEY_AUTO_ATTACK, 1);
+  Core::GameSettings::onChangeAutoAttack.Raise();
+  EXPECT_TRUE(player->m_autoAttackEnable) << "no longer followed once detached";
+}
+
+TEST_F(PlayerTest, ANewControllerOfTheActiveSlotAnnouncesTheActiveWeapon) {
+  item->SetInventory(Core::Game::Instance()->CreateInventory(*item));
+  auto inventory = player->Inventory();
+  ASSERT_TRUE(inventory);
+  int changes = 0;
+  player->onChangeActiveWeapon.Add([&changes] { ++changes; });
+  inventory->onInstantiateController.Raise(0);
+  EXPECT_EQ(changes, 0) << "not followed before the equipment is ready";
+  item->onEquipInited.Raise();
+  player->ActiveWeaponSlot = base::As<Core::Inventory::GsInventorySlot>(inventory->CreateSlot(0));
+  ASSERT_TRUE(player->ActiveWeaponSlot);
+  inventory->onInstantiateController.Raise(1);
+  EXPECT_EQ(changes, 0);
+  inventory->onInstantiateController.Raise(0);
+  EXPECT_EQ(changes, 1);
+  EXPECT_FALSE(player->IsValidActiveWeapon()) << "the slot holds no controller";
+}
+
+TEST_F(PlayerTest, ThePickUpListAndTheViewMode) {
+  auto a = engine::GameObject::Create("WeaponA")->AddComponent<LevelObjects::ItemView>();
+  auto b = engine::GameObject::Create("WeaponB")->AddComponent<LevelObjects::ItemView>();
+  player->OnEnterToPickUpArea(engine::Ref<LevelObjects::ItemView>(a.get()));
+  player->OnEnterToPickUpArea(engine::Ref<LevelObjects::ItemView>(b.get()));
+  player->OnExitFromPickUpArea(engine::Ref<LevelObjects::ItemView>(a.get()));
+  ASSERT_EQ(player->ActivePickUpBonuses.size(), 1u);
+  EXPECT_EQ(player->ActivePickUpBonuses[0], engine::Ref<LevelObjects::ItemView>(b.get()));
+  EXPECT_TRUE(player->OnChangeViewMode());
+  EXPECT_TRUE(player->InAim);
+  player->OnChangeViewMode();
+  EXPECT_FALSE(player->InAim);
+  EXPECT_EQ(Player::Lerp(2, 4, 0.25f), 2.5f);
 }
 
 // ---- Controls ----

@@ -20,7 +20,9 @@
 #include "engine/Template.h"
 #include "engine/Time.h"
 #include "engine/testing/Fakes.h"
+#include "game/FinalPos.h"
 #include "game/ForeignPlayer.h"
+#include "game/ItemUserData.h"
 #include "game/Player.h"
 #include "game/RoboAnimationEffects.h"
 #include "game/SpawnCell.h"
@@ -456,6 +458,15 @@ TEST_F(RemoteTest, LegsRaiseDustOnlyWhileTheBodyIsSeen) {
   view->View()->m_bodyRenderer->SetIsVisibleForTest(false);
   view->View()->m_animator->FireEvent("Walk_OnLegLandingL");
   EXPECT_EQ(count(), 0);
+
+  // The walk cycle fires both legs' events (a bot's: nothing else writes its speed).
+  auto bot = Foreign(96, EAiType::SimplePlayer);
+  auto botView = View(bot, Vector3(6, 0, 0), "AiForeignPlayer");
+  bot->OnSetPropertiesFromSv(Props(19, 1), 1);
+  loop.Frame(kFixed);
+  botView->View()->m_animator->SetFloat("Speed_f", 1.0f);
+  loop.RunFrames(40, kFixed);  // 0.8 s: into the walk and through one cycle
+  EXPECT_GE(count(), 2);
 }
 
 TEST_F(RemoteTest, TheSpawnCapsuleOpensAfterFiveSecondsAndEndsTenLater) {
@@ -476,6 +487,44 @@ TEST_F(RemoteTest, TheSpawnCapsuleOpensAfterFiveSecondsAndEndsTenLater) {
   EXPECT_GT(cell->m_startTime, start);
   loop.RunFrames(251, kFixed);
   EXPECT_TRUE(cell->m_animator->GetBool("open"));
+}
+
+TEST_F(RemoteTest, ThePodiumPlacesWinnersAndLosersOnTheirSides) {
+  auto podium = engine::GameObject::Create("Podium")->AddComponent<LevelObjects::FinalPos>();
+  for (int i = 0; i < 4; ++i) {
+    auto place = engine::GameObject::Create("Place" + std::to_string(i));
+    place->transform().SetPosition(Vector3(static_cast<float>(i) * 10, 0, 0));
+    podium->m_positions.push_back(engine::Ref<engine::Transform>(place->transform()));
+  }
+  podium->SetTeamMove(true);
+  EXPECT_EQ(podium->m_startTeamLoosersIndex, 2);
+  EXPECT_EQ(&podium->GetPivot(9), &podium->transform());
+
+  std::vector<engine::Ref<ForeignPlayer>> views;
+  for (int32_t id : {101, 102}) {
+    auto item = Foreign(id);
+    net->AddItem(item);  // the battle context makes the view
+    item->OnSetPropertiesFromSv(Props(19, 2), 1);
+    const Core::ItemUserData* data = Core::ItemUserData::From(item->UserData());
+    ASSERT_TRUE(data);
+    views.push_back(data->transform->GetComponent<ForeignPlayer>());
+    ASSERT_TRUE(views.back()->View());
+  }
+  loop.Frame(kFixed);
+  podium->Add(101, true);
+  podium->Add(102, false);
+  podium->Add(999, true);  // no such avatar: only the place is used
+  EXPECT_EQ(views[0]->transform().parentRaw(), podium->m_positions[0].get());
+  EXPECT_EQ(views[1]->transform().parentRaw(), podium->m_positions[2].get());
+  EXPECT_EQ(views[1]->View()->transform().parentRaw(), podium->m_positions[2].get());
+  EXPECT_EQ(views[1]->transform().position(), Vector3(20, 0, 0));
+  EXPECT_FALSE(views[0]->View()->m_animator->GetBool("Death"));
+  EXPECT_TRUE(views[1]->View()->m_animator->GetBool("Death")) << "losers lie down";
+  base::Ptr<Item> item;
+  ASSERT_TRUE(net->TryGetItem(MMO::Common::EItemType::Avatar, 101, item));
+  EXPECT_FALSE(item->UserData().has_value()) << "the battle context no longer releases it";
+  EXPECT_EQ(podium->m_indexTeamWinner, 2);
+  EXPECT_EQ(podium->m_indexTeamLoosers, 1);
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/Material.h"
+#include "engine/ParticleSystem.h"
+#include "engine/Resources.h"
+#include "engine/Texture.h"
 #include "game/AnimController.h"
 #include "game/TankView.h"
 #include "tests/game/BattleViewsSupport.h"
@@ -143,6 +147,69 @@ TEST_F(TankViewTest, TheAnimatorDriverWritesTheModelsParameters) {
   model->gameObject().SetActive(false);
   driver->UpdateSpeed(0.1f, 0, 0);
   EXPECT_EQ(animator.GetFloat("Speed_f"), 0.0f) << "an inactive model is not written";
+}
+
+}  // namespace
+}  // namespace game_test
+
+namespace game_test {
+namespace {
+
+class ModelPartsTest : public BattleViewsTest {};
+
+TEST_F(ModelPartsTest, WeaponSlotAttachUsesTheAttachPointOrTheSlot) {
+  auto slot = engine::GameObject::Create("Slot")->AddComponent<Core::Weapon::WeaponSlot>();
+  auto point = engine::GameObject::Create("Point");
+  point->transform().SetParent(&slot->transform(), false);
+  slot->m_attachPoints.push_back(engine::Ref<engine::Transform>(point->transform()));
+  auto view = engine::GameObject::Create("View");
+  view->transform().SetLocalPosition(engine::Vector3(0, 0, 2));
+  const std::pair<int, engine::Transform*> cases[] = {
+      {0, &point->transform()}, {1, &slot->transform()}, {-1, &slot->transform()}};
+  for (const auto& [index, parent] : cases) {
+    slot->Attach(view->transform(), index);
+    EXPECT_EQ(view->transform().parentRaw(), parent) << index;
+    EXPECT_EQ(view->transform().localPosition(), engine::Vector3(0, 0, 2)) << "local values kept";
+  }
+  slot->Hide(true);
+  EXPECT_EQ(slot->gameObject().layer(), 9);
+  EXPECT_EQ(point->layer(), 9);
+  EXPECT_EQ(view->layer(), 9);
+  slot->Hide(false);
+  EXPECT_EQ(view->layer(), 30);
+}
+
+TEST_F(ModelPartsTest, HatLightmapAndModelParticles) {
+  engine::Resources::Register("Probe", [] { return engine::Texture2D::Create("probe", 4, 4); });
+  engine::Resources::Register("HatMaterial",
+                              [] { return engine::Material::Create("hat", "Mobile/Diffuse"); });
+  auto probe = engine::Resources::Load<engine::Texture>("Probe");
+
+  auto bare = engine::GameObject::Create("Bare")->AddComponent<HatView>();
+  bare->SetLightMapColor(probe, 0.5f, 0.25f);  // no renderer: nothing
+  auto hatObject = engine::GameObject::Create("Hat");
+  auto hat = hatObject->AddComponent<HatView>();
+  auto renderer = hatObject->AddComponent<engine::MeshRenderer>();
+  renderer->SetSharedMaterial(engine::Resources::Load<engine::Material>("HatMaterial"));
+  hat->SetLightMapColor(probe, 0.5f, 0.25f);
+  EXPECT_EQ(renderer->material()->GetTexture("_LightmapSample"), probe);
+  EXPECT_EQ(renderer->material()->GetVector("_LightmapUV"), engine::Vector4(0.5f, 0.25f, 0, 0));
+  EXPECT_FALSE(
+      engine::Resources::Load<engine::Material>("HatMaterial")->GetTexture("_LightmapSample"))
+      << "the renderer's own material, not the shared one";
+
+  auto model = engine::GameObject::Create("Model");
+  auto view = model->AddComponent<LevelObjects::TankView>();
+  auto sparks = engine::GameObject::Create("Sparks");
+  sparks->transform().SetParent(&model->transform(), false);
+  sparks->AddComponent<engine::ParticleSystem>();
+  auto plain = engine::GameObject::Create("Plain");
+  plain->transform().SetParent(&model->transform(), false);
+  view->EnableParticles(false);
+  EXPECT_FALSE(sparks->activeSelf());
+  EXPECT_TRUE(plain->activeSelf());
+  view->EnableParticles(true);
+  EXPECT_TRUE(sparks->activeSelf());
 }
 
 }  // namespace

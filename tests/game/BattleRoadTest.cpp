@@ -1,0 +1,375 @@
+// The avatar views against the battle stand-in on loopback: the local mech spawns from its
+// properties and is driven by scripted joystick frames, the stand-in receives its moves, looks and
+// jumps at their rates, the stand-in's dummy is shown as a remote avatar, and another player's
+// moves that the stand-in passes on are replayed (or placed at once far away). Every log line is
+// checked for the secrets.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/Rc.h"
+#include "client/testing/SceneFixture.h"
+#include "content/AvatarViews.h"
+#include "engine/Camera.h"
+#include "engine/Find.h"
+#include "engine/SceneManager.h"
+#include "engine/Time.h"
+#include "engine/Vector4.h"
+#include "foundation/Joystick.h"
+#include "game/ForeignPlayer.h"
+#include "game/GameSettings.h"
+#include "game/ItemUserData.h"
+#include "game/Player.h"
+#include "game/TankView.h"
+#include "platform/net/testing/Wait.h"
+#include "protocol/NetCore.h"
+#include "protocol/NetKey.h"
+#include "protocol/OperationData.h"
+#include "protocol/ServerPeer.h"
+#include "protocol/ops/BattleOps.h"
+#include "protocol/testing/CapturingLogger.h"
+#include "tests/game/ArenaSupport.h"
+#include "tests/game/BattleViewsSupport.h"
+#include "tests/support/Loopback.h"
+#include "tools/standin/BattleStandin.h"
+#include "tools/standin/StandinData.h"
+
+namespace game_test {
+namespace {
+
+using engine::Vector3;
+using engine::Vector4;
+using MMO::Common::EType;
+using Utils::Joystick::Joystick;
+
+constexpr float kStep = 1.0f / 32.0f;
+
+// A rule view that keeps the local player, as the game modes' views do.
+class KeepingRules : public RecordingRules {
+ public:
+  void OnCreatePlayer(const engine::Ref<LevelObjects::Player>& player) override {
+    LocalPlayer = player;
+    RecordingRules::OnCreatePlayer(player);
+  }
+};
+
+// Another player on a raw connection: enters the world and sends moves.
+class RawPlayer : public MMO::Network::IClietNetworkListener {
+ public:
+  void SetDisconnected(MMO::Network::StatusCode) override {}
+  void OnEvent(const MMO::Network::Packets::EventData&) override {}
+  void OnOperationResponse(const MMO::Network::Packets::OperationResponse& r) override {
+    const auto bytes = MMO::Network::BytesOf(r.Parameters());
+    if (r.OperationCode() == EType::EnterToWorld && bytes.size() >= size_t(r.DataOffset())) {
+      std::vector<uint8_t> body(bytes.begin() + r.DataOffset(), bytes.end());
+      itemId =
+          MMO::Common::OperationData::From<MMO::Common::EnterToWorld::Response>(body, 0)->m_itemId;
+    }
+  }
+  void OnStatusChanged(MMO::Network::StatusCode s) override {
+    connected = s == MMO::Network::StatusCode::Connect;
+  }
+  void Send(EType code, const MMO::Common::OperationData& request, bool reliable) {
+    auto body = base::New<std::vector<uint8_t>>(request.To());
+    peer->RequestOperation(MMO::Network::Packets::OperationRequest(code, ++nextId, body, 0),
+                           reliable);
+  }
+
+  base::Ptr<MMO::Network::ServerPeer> peer;
+  bool connected = false;
+  int32_t nextId = 0;
+  int32_t itemId = 0;
+};
+
+class BattleRoadTest : public BattleViewsTest {
+ protected:
+  BattleRoadTest() {
+    content::RegisterAvatarViews();
+    Joystick::ClearAll();
+    config = base::New<MMO::Network::NetConfig>();
+    config->m_isClient = true;
+    config->m_logger = netLog;
+    config->m_connectionKey = key;
+    MMO::Network::NetCore::InitLibriry(config);
+  }
+  ~BattleRoadTest() override {
+    if (raw && raw->peer) raw->peer->Stop();
+    Core::Game::Instance()->OnQuit();
+    if (battle) battle->Stop();
+    Reseption::Rc::SetInstance(nullptr);
+    MMO::Network::NetCore::InitLibriry(nullptr);
+    Joystick::ClearAll();
+  }
+
+  // Services the battle connection and the raw player until `done` holds (bounded).
+  bool Pump(const std::function<bool()>& done) {
+    return platform::net::testing::WaitUntil([&] {
+      Core::Game::Instance()->OnUpdate();
+      if (raw) raw->peer->Service();
+      return done();
+    });
+  }
+  // One frame of the scripted loop, the connection serviced first.
+  void Frame() {
+    Core::Game::Instance()->OnUpdate();
+    if (raw) raw->peer->Service();
+    loop.Frame(kStep);
+    ++frames;
+  }
+  // Waits until the stand-in answered `count` requests of `code`; true when it answered exactly
+  // that many (reliable requests).
+  ::testing::AssertionResult AnsweredExactly(EType code, size_t count) {
+    Pump([&] { return Answered(code) >= count; });
+    if (Answered(code) == count) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << Answered(code) << " answered of " << count;
+  }
+  // The same for requests sent unreliably, which the transport may drop now and then: at most
+  // `count`, and no more than a tenth of them (or one) lost.
+  ::testing::AssertionResult AnsweredNearly(EType code, size_t count) {
+    platform::net::testing::WaitUntil(
+        [&] {
+          Core::Game::Instance()->OnUpdate();
+          return Answered(code) >= count;
+        },
+        std::chrono::milliseconds(2000));
+    const size_t answered = Answered(code);
+    if (answered <= count && count - answered <= std::max<size_t>(1, count / 10))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << answered << " answered of " << count;
+  }
+  // The raw player's move, sent again while the stand-in's unreliable relay of it has not
+  // arrived (bounded).
+  bool PushMove(const MMO::Common::Move::Request& move, const std::function<bool()>& arrived) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      raw->Send(EType::Move, move, false);
+      if (platform::net::testing::WaitUntil(
+              [&] {
+                Core::Game::Instance()->OnUpdate();
+                raw->peer->Service();
+                return arrived();
+              },
+              std::chrono::milliseconds(500)))
+        return true;
+    }
+    return false;
+  }
+  // The stand-in's answered requests of one operation.
+  size_t Answered(EType code) const {
+    return standinLog->LinesWith(std::string(base::EnumName(code)) + " id:").size();
+  }
+
+  // The stand-in on its own loopback address, an account client with a ticket, the map loaded
+  // with ground under the spawn points, a main camera and the rule view; then the world entry.
+  void EnterTheMatch() {
+    standin::BattleSettings b;
+    b.connectionKey = key;
+    b.logger = standinLog;
+    b.dummies = 1;
+    b.rulesObjectId = World::testing::FixtureMap::kRulesIds[0];
+    b.data = standin::MakeStandinData();
+    address = support::BindFirstFreeLoopback([&](const std::string& at) {
+      b.address = at;
+      battle = std::make_unique<standin::BattleStandin>(b);
+      return battle->Start();
+    });
+    kit = standin::ChooseStarterKit(*b.data);
+    standin::Loadout loadout;
+    loadout.userName = "Me";
+    loadout.vehicleId = kit.vehicleId;
+    loadout.weapons = kit.weapons;
+    auto rc = Reseption::Rc::Create(base::Ptr<Reseption::IRcListener>(), base::New<NetSettings>());
+    rc->AccountId = 9000;
+    token = battle->TicketBook()->Issue(9000, loadout);
+    rc->Token = base::NullableString(token);
+
+    auto settings = base::New<Core::GameSettings>();
+    settings->SetServerAddress(base::NullableString(address));
+    ASSERT_TRUE(Core::Game::Instance()->Init(settings));
+    ASSERT_TRUE(Pump([] { return Core::Game::Instance()->State() == GameState::Connected; }));
+
+    map.Register();
+    engine::SceneManager::LoadScene("Map_5");
+    loop.Frame(kStep);
+    loop.Frame(kStep);
+    ground = Box("Ground", Vector3(130, 33.1f, 245), Vector3(600, 1, 600));
+    auto cameraObject = engine::GameObject::Create("Main Camera");
+    cameraObject->SetTag("MainCamera");
+    camera = cameraObject->AddComponent<engine::Camera>();
+    rules = engine::GameObject::Create("Rules")->AddComponent<KeepingRules>();
+    rules->calls = &ruleCalls;
+    loop.Frame(kStep);
+
+    Core::Game::Instance()->OnLoadingWorldComplite();
+    ASSERT_TRUE(Pump([&] {
+      return rules->LocalPlayer && rules->LocalPlayer->View() && DummyView() && DummyView()->View();
+    }));
+    local = rules->LocalPlayer;
+    frames = 0;  // the spawn stamped this frame's time: a report every fourth frame from here
+    for (int i = 0; i < 16; ++i) Frame();  // lands
+    ASSERT_TRUE(local->Movement()->IsGrounded());
+  }
+
+  engine::Ref<LevelObjects::ForeignPlayer> ViewOf(int32_t itemId) const {
+    base::Ptr<Item> item;
+    if (!Core::Game::Instance()->GetNetGame()->TryGetItem(MMO::Common::EItemType::Avatar, itemId,
+                                                          item))
+      return {};
+    const Core::ItemUserData* data = Core::ItemUserData::From(item->UserData());
+    return data ? data->transform->GetComponent<LevelObjects::ForeignPlayer>() : nullptr;
+  }
+  engine::Ref<LevelObjects::ForeignPlayer> DummyView() const {
+    for (const auto& view : engine::FindObjectsOfType<LevelObjects::ForeignPlayer>())
+      if (view->Item() && view->Item()->Name().ValueOrEmpty().rfind("Dummy ", 0) == 0) return view;
+    return {};
+  }
+  Vector3 StandinPosition(int32_t itemId) {
+    auto lock = battle->World().Lock();
+    const auto* avatar = battle->World().Avatar(itemId);
+    return avatar ? Vector3(avatar->position.x, avatar->position.y, avatar->position.z) : Vector3();
+  }
+  void ExpectSecretsInNoLogLine() {
+    std::vector<std::string> lines;
+    for (const auto& l : netLog->Lines()) lines.push_back(l.text);
+    for (const auto& l : standinLog->Lines()) lines.push_back(l.text);
+    for (const auto& e : log.Entries()) lines.push_back(e.message);
+    for (const auto& line : lines) {
+      EXPECT_EQ(line.find(key), std::string::npos) << line;
+      EXPECT_EQ(line.find(token), std::string::npos) << line;
+    }
+  }
+
+  std::string key = MMO::Network::LoadConnectionKey(MMO::Network::DefaultNetworkSettingsPath());
+  std::string token;
+  std::shared_ptr<MMO::Network::testing::CapturingLogger> netLog =
+      std::make_shared<MMO::Network::testing::CapturingLogger>();
+  std::shared_ptr<MMO::Network::testing::CapturingLogger> standinLog =
+      std::make_shared<MMO::Network::testing::CapturingLogger>();
+  base::Ptr<MMO::Network::NetConfig> config;
+  std::unique_ptr<standin::BattleStandin> battle;
+  standin::StarterKit kit;
+  std::string address;
+  World::testing::FixtureMap map;
+  engine::Ref<engine::BoxCollider> ground;
+  engine::Ref<engine::Camera> camera;
+  engine::Ref<KeepingRules> rules;
+  engine::Ref<LevelObjects::Player> local;
+  base::Ptr<RawPlayer> raw;
+  int frames = 0;
+};
+
+TEST_F(BattleRoadTest, TheLocalMechIsDrivenByTheStickAndReportsToTheStandin) {
+  EnterTheMatch();
+  if (HasFatalFailure()) return;
+  const base::Ptr<MyItem> me = Core::Game::Instance()->GetNetGame()->Avatar();
+  ASSERT_TRUE(me);
+  EXPECT_EQ(local->View()->VehicleId(), kit.vehicleId);
+  EXPECT_EQ(local->MoveSpeed(), 10.0f);
+  EXPECT_EQ(local->HpProgress, 1.0f);
+  EXPECT_TRUE(DummyView()->m_bInited) << "the dummy is shown as a remote avatar";
+
+  // Two seconds forward with the stick half deflected while the camera turns for one.
+  const Vector3 start = local->transform().position();
+  for (int i = 0; i < 64; ++i) {
+    Joystick::SetValue("move", Vector4(0, 0.5f, 0, 0));
+    if (i < 32) camera->transform().Rotate(Vector3::up(), 2.0f);
+    Frame();
+  }
+  Joystick::SetValue("move", Vector4::zero());
+  for (int i = 0; i < 8; ++i) Frame();  // stands; the last look and a still report go
+  EXPECT_TRUE(AnsweredNearly(EType::Move, static_cast<size_t>(frames / 4)))
+      << "one report every 0.125 s";
+  // The first look, then every 7 frames while turning (5), then the last turn once.
+  EXPECT_TRUE(AnsweredNearly(EType::LookToPoint, 7u));
+
+  const Vector3 end = local->transform().position();
+  EXPECT_NEAR(end.z - start.z, 0.6f * 10.0f * 2.0f, 0.2f) << "0.6 of the move speed";
+  EXPECT_NEAR(end.x, start.x, 1e-3f);
+  ASSERT_TRUE(Pump([&] { return StandinPosition(me->Id()) == end; }));
+
+  // A turn: the stick to the right moves the mech along +x.
+  for (int i = 0; i < 16; ++i) {
+    Joystick::SetValue("move", Vector4(1, 0, 0, 0));
+    Frame();
+  }
+  Joystick::SetValue("move", Vector4::zero());
+  EXPECT_GT(local->transform().position().x, end.x + 2.0f);
+
+  // Sprint, then one accepted jump and one refused in the air.
+  for (int i = 0; i < 8; ++i) {
+    Joystick::SetValue("sprint", Vector4(1, 0, 0, 0));
+    Frame();
+    EXPECT_EQ(local->Movement()->m_requestMove, 1.0f);
+  }
+  Joystick::SetValue("jump", Vector4(1, 0, 0, 0));
+  Frame();
+  for (int i = 0; i < 4; ++i) Frame();
+  Joystick::SetValue("jump", Vector4(1, 0, 0, 0));
+  Frame();
+  for (int i = 0; i < 64; ++i) Frame();
+  EXPECT_TRUE(local->Movement()->IsGrounded()) << "landed";
+  EXPECT_TRUE(AnsweredNearly(EType::Move, static_cast<size_t>(frames / 4)));
+  EXPECT_TRUE(AnsweredExactly(EType::Cl2Sv_Jump, 1u)) << "one per accepted jump";
+  ExpectSecretsInNoLogLine();
+}
+
+TEST_F(BattleRoadTest, AnotherPlayersMovesAreReplayedOrPlacedFarAway) {
+  EnterTheMatch();
+  if (HasFatalFailure()) return;
+  raw = base::New<RawPlayer>();
+  raw->peer = base::New<MMO::Network::ServerPeer>(raw);
+  ASSERT_TRUE(raw->peer->Connect(address, NetGame::kBattlePort, key));
+  ASSERT_TRUE(Pump([&] { return raw->connected; }));
+  standin::Loadout loadout;
+  loadout.userName = "Second";
+  loadout.vehicleId = kit.vehicleId;
+  loadout.weapons = kit.weapons;
+  MMO::Common::EnterToWorld::Request enter;
+  enter.m_iAccountId = 9001;
+  enter.m_strToken = base::NullableString(battle->TicketBook()->Issue(9001, loadout));
+  raw->Send(EType::EnterToWorld, enter, true);
+  ASSERT_TRUE(Pump(
+      [&] { return raw->itemId != 0 && ViewOf(raw->itemId) && ViewOf(raw->itemId)->m_bInited; }));
+  engine::Ref<LevelObjects::ForeignPlayer> other = ViewOf(raw->itemId);
+  Frame();
+  ASSERT_NE(other->Item()->Team(), local->Item()->Team()) << "an enemy";
+  ASSERT_FALSE(other->IsOutOfViewRange);
+
+  // A move of 0.25 s pushed with its exact length: one physics step goes 0.16 of the way.
+  const Vector3 from = other->transform().position();
+  const Vector3 to = from + Vector3(2, 0, 1);
+  MMO::Common::Move::Request move;
+  move.m_pos = base::New<Mathv::Vec3>(to.x, to.y, to.z);
+  move.m_dt = 0.25f;
+  ASSERT_TRUE(PushMove(move, [&] { return !other->Movement()->m_arSteps.empty(); }));
+  EXPECT_EQ(other->Movement()->m_arSteps.front().m_stateLength, 0.25f);
+  loop.Frame(0.02f);  // one physics step
+  const Vector3 once = Vector3::Lerp(from, to, 0.16f);
+  EXPECT_NEAR(other->transform().position().x, once.x, 1e-4f);
+  EXPECT_NEAR(other->transform().position().z, once.z, 1e-4f);
+  EXPECT_EQ(other->Movement()->m_arSteps.front().m_timeInStep, 0.02f);
+  for (int i = 0; i < 40; ++i) loop.Frame(0.02f);
+  EXPECT_NEAR(Vector3::Distance(other->transform().position(), to), 0.0f, 0.01f);
+
+  // Far away: out of view range after the next frame; later moves are placed at once.
+  const Vector3 far = local->transform().position() + Vector3(200, 0, 0);
+  move.m_pos = base::New<Mathv::Vec3>(far.x, far.y, far.z);
+  ASSERT_TRUE(PushMove(move, [&] { return other->Item()->Position() == far; }));
+  for (int i = 0; i < 60; ++i) loop.Frame(0.02f);  // replayed while still in range
+  Frame();
+  ASSERT_TRUE(other->IsOutOfViewRange);
+  const size_t queued = other->Movement()->m_arSteps.size();
+  const Vector3 farther = far + Vector3(0, 0, 30);
+  move.m_pos = base::New<Mathv::Vec3>(farther.x, farther.y, farther.z);
+  ASSERT_TRUE(PushMove(move, [&] { return other->Item()->Position() == farther; }));
+  EXPECT_EQ(other->transform().position(), farther) << "placed without a replay";
+  EXPECT_EQ(other->Movement()->m_arSteps.size(), queued) << "nothing queued";
+  ExpectSecretsInNoLogLine();
+}
+
+}  // namespace
+}  // namespace game_test
