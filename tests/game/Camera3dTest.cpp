@@ -50,12 +50,16 @@ class Camera3dTest : public BattleViewsTest {
                  ->GetComponent<Player>();
     player->AttachTo(item);
     loop.Frame(kStep);
+  }
+  // The first vehicle model: the player's view makes its own battle camera.
+  engine::Ref<Camera3d> SpawnWithModel() {
     MMO::Common::PropertyTable t;
     t.Add("vehicleId", 18);
     t.Add("team", 1);
     t.Add("hp", 100);
     t.Add("hp.max", 100);
     item->OnSetPropertiesFromSv(t, 1);
+    return player->Camera3d();
   }
   ~Camera3dTest() override {
     TouchCameraController::Reset();
@@ -188,7 +192,9 @@ TEST_F(Camera3dTest, ADeadAvatarDoesNotTurnAndSpectatingTakesTheDrags) {
 }
 
 TEST_F(Camera3dTest, TheSpectatorBoomStopsBeforeAWall) {
-  auto camera3d = MakeCamera();
+  auto camera3d = SpawnWithModel();
+  ASSERT_TRUE(camera3d);
+  EXPECT_EQ(Player::ActiveCamera3D, camera3d);
   auto member = engine::GameObject::Create("Member");
   member->transform().SetPosition(Vector3(20, 0, 20));
   camera3d->GroupPlayer = engine::Ref<engine::Transform>(member->transform());
@@ -223,6 +229,28 @@ TEST_F(Camera3dTest, TheSpectatorBoomStopsBeforeAWall) {
   loop.Frame(kStep);
   EXPECT_EQ(camera3d->Camera()->nearClipPlane(), 1.0f);
   EXPECT_NEAR(player->View()->m_body->eulerAngles().y, 90.0f, 1e-3f);
+}
+
+TEST_F(Camera3dTest, TheFirstModelHangsTheCameraUnderThePivotAndTheWeaponJointUnderIt) {
+  auto camera3d = SpawnWithModel();
+  ASSERT_TRUE(camera3d);
+  engine::Transform& camera = camera3d->Camera()->transform();
+  EXPECT_EQ(camera.parent(), player->m_cameraPivot.get());
+  EXPECT_EQ(player->m_activeWeaponJoint->parent(), &camera);
+  EXPECT_EQ(player->m_activeWeaponJoint->localPosition(), Vector3(0.081f, -0.025f, 0.125f));
+  // The recoil kick moves the pivot each frame and eases off.
+  camera3d->Recoil = Vector2(2.0f, 4.0f);
+  camera3d->RecoilZ = 0.5f;
+  loop.Frame(kStep);
+  EXPECT_NEAR(Camera3d::SignedPitch(player->m_cameraPivot->localEulerAngles().x), -4.0f, 1e-3f);
+  EXPECT_NEAR(player->m_cameraPivot->localEulerAngles().y, 2.0f, 1e-3f);
+  EXPECT_EQ(player->m_cameraPivot->localPosition().z, -0.5f);
+  // A second model keeps the camera.
+  MMO::Common::PropertyTable t;
+  t.Add("vehicleId", 18);
+  item->OnSetPropertiesFromSv(t, 2);
+  EXPECT_EQ(player->Camera3d(), camera3d);
+  EXPECT_EQ(player->GetComponents<Camera3d>().size(), 1u);
 }
 
 }  // namespace
