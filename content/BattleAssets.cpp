@@ -13,6 +13,7 @@
 #include "engine/Audio.h"
 #include "engine/GameObject.h"
 #include "engine/Material.h"
+#include "engine/ParticleSystem.h"
 #include "engine/Renderer.h"
 #include "engine/Resources.h"
 #include "engine/Sprite.h"
@@ -22,9 +23,15 @@
 #include "game/HatView.h"
 #include "game/InteractorView.h"
 #include "game/ItemView.h"
+#include "game/ScatterController.h"
 #include "game/TankView.h"
+#include "game/TargeringModule.h"
+#include "game/WeaponAnimHooks.h"
 #include "game/WeaponController.h"
+#include "game/WeaponFPSView.h"
 #include "game/WeaponSlot.h"
+#include "game/WeaponView.h"
+#include "game/WeaponViewEffect.h"
 #include "staticdb/StaticDb.h"
 #include "staticdb/assets/WeaponsDb.h"
 
@@ -245,9 +252,175 @@ void RegisterInteractors() {
 
 // ---- Weapon controllers ----
 
-// A controller per catalogue entry: ray weapons trace, the others cast projectiles (homing
-// trajectories guided); the animation id is the slot type, the icons the catalogue's.
+constexpr const char* kGroundHit = "Battle/Effects/GroundHit";
+constexpr const char* kHitBody = "Battle/Effects/HitBody";
+constexpr const char* kHitHead = "Battle/Effects/HitHead";
+constexpr const char* kSniperTargeting = "Battle/Weapons/SniperTargeting";
+constexpr const char* kMineTargeting = "Battle/Weapons/MineTargeting";
+constexpr const char* kFpsAnimator = "Battle/Animators/WeaponFPS";
+
+std::string WeaponPartPath(const char* part, int32_t id) {
+  return std::string("Battle/Weapons/") + part + Id(id);
+}
+
+// A particle system that bursts `count` particles per cycle.
+Ref<engine::ParticleSystem> Burst(GameObject& parent, const std::string& name, int count,
+                                  float speed) {
+  auto system = Child(parent, name)->AddComponent<engine::ParticleSystem>();
+  system->emission().rateOverTime = 0.0f;
+  system->emission().bursts = {{0.0f, count, count}};
+  system->main().startSpeed = speed;
+  system->main().startLifetime = 0.3f;
+  return system;
+}
+
+void RegisterImpactEffects() {
+  for (const char* path : {kGroundHit, kHitBody, kHitHead}) {
+    Resources::Register(path, [path] {
+      return Template::Make(path, [](GameObject& root) {
+        root.AddComponent<engine::ParticleSystem>()->emission().bursts = {{0.0f, 6, 10}};
+      });
+    });
+  }
+  Resources::Register(kSniperTargeting, [] {
+    return Template::Make("SniperTargeting",
+                          [](GameObject& root) { root.AddComponent<SniperTargeting>(); });
+  });
+  Resources::Register(kMineTargeting, [] {
+    return Template::Make("MineTargeting",
+                          [](GameObject& root) { root.AddComponent<MinePlaceTargeting>(); });
+  });
+  // The first-person animator: the weapon is ready in "Idle", busy in "Reload" and "Run";
+  // aiming is refused while "Reload" runs.
+  Resources::RegisterAsset<engine::AnimatorController>(
+      kFpsAnimator, [](engine::AnimatorController& c) {
+        using engine::AnimatorConditionMode;
+        using Type = engine::AnimatorControllerParameterType;
+        for (const char* name : {"Reload", "isAiming"}) c.AddParameter(name, Type::Bool);
+        c.AddParameter("Shoot", Type::Trigger);
+        for (const char* name : {"Run", "Move"}) c.AddParameter(name, Type::Float);
+        c.AddParameter("RandomAttackId", Type::Int);
+        const int layer = c.AddLayer("Base", 1);
+        c.AddState(layer, "Idle", 1, true);
+        c.AddState(layer, "Aim", 1, true);
+        c.AddState(layer, "Reload", 1.5f);
+        c.AddState(layer, "Run", 1, true);
+        c.AddBehaviour(layer, "Idle", [] {
+          auto hook = std::make_unique<SetAnimState>();
+          hook->m_state = EAnimState::IDLE;
+          return hook;
+        });
+        c.AddBehaviour(layer, "Aim", [] {
+          auto hook = std::make_unique<SetAnimState>();
+          hook->m_state = EAnimState::AIM;
+          return hook;
+        });
+        c.AddBehaviour(layer, "Reload", [] {
+          auto hook = std::make_unique<SetAnimState>();
+          hook->m_state = EAnimState::RELOAD;
+          return hook;
+        });
+        c.AddBehaviour<SetAimMode>(layer, "Reload");
+        c.AddBehaviour(layer, "Run", [] {
+          auto hook = std::make_unique<SetAnimState>();
+          hook->m_state = EAnimState::RUN;
+          return hook;
+        });
+        c.AddTransition(layer, "Idle", {"Aim", {{AnimatorConditionMode::If, "isAiming", 0}}});
+        c.AddTransition(layer, "Aim", {"Idle", {{AnimatorConditionMode::IfNot, "isAiming", 0}}});
+        c.AddTransition(layer, "Idle", {"Run", {{AnimatorConditionMode::Greater, "Run", 0.5f}}});
+        c.AddTransition(layer, "Run", {"Idle", {{AnimatorConditionMode::Less, "Run", 0.5f}}});
+        c.AddAnyStateTransition(layer, {"Reload", {{AnimatorConditionMode::If, "Reload", 0}}});
+        c.AddTransition(layer, "Reload", {"Idle", {{AnimatorConditionMode::IfNot, "Reload", 0}}});
+      });
+}
+
+// The parts of one weapon: its third-person view (muzzle 0.6 m ahead; a recoil kick, or a spin
+// for melee), its first-person view when the catalogue says it has one, and the fire effect of
+// ray weapons (a flash, tracer particles reaching the hit, an impact on ground).
+void RegisterWeaponParts(int32_t id, EWeaponFilterType filter, bool fps, bool ray) {
+  Resources::Register(WeaponPartPath("View", id), [id, filter] {
+    return Template::Make("WeaponView" + Id(id), [filter](GameObject& root) {
+      auto view = root.AddComponent<WeaponView>();
+      Ref<GameObject> model = Child(root, "Model");
+      model->AddComponent<engine::MeshRenderer>();
+      view->m_view = {model->GetComponent<engine::Renderer>()};
+      Ref<GameObject> muzzle = Child(*model, "Muzzle");
+      muzzle->transform().SetLocalPosition(engine::Vector3(0, 0, 0.6f));
+      view->m_bulletSpawnPoint = Ref<engine::Transform>(muzzle->transform());
+      view->m_animationElement = Ref<engine::Transform>(model->transform());
+      if (filter == EWeaponFilterType::MELEE) {
+        Child(*model, "Blade");
+        view->m_animType = EWeaponAnimationType::SAW;
+        view->m_animationTime = 720.0f;
+      } else if (filter != EWeaponFilterType::GRENADE) {
+        view->m_animType = EWeaponAnimationType::MOVE_BACK;
+        view->m_animationPower = -0.05f;
+        view->m_animationTime = 0.05f;
+      }
+    });
+  });
+  if (fps) {
+    Resources::Register(WeaponPartPath("FpsView", id), [id] {
+      return Template::Make("WeaponFpsView" + Id(id), [](GameObject& root) {
+        auto view = root.AddComponent<WeaponFPSView>();
+        view->m_animator = root.AddComponent<engine::Animator>();
+        view->m_animator->SetRuntimeAnimatorController(
+            Resources::Load<engine::AnimatorController>(kFpsAnimator));
+        Ref<GameObject> model = Child(root, "Model");
+        model->AddComponent<engine::MeshRenderer>();
+        view->m_view = {model->GetComponent<engine::Renderer>()};
+        view->m_aimingRenderers = view->m_view;
+        view->m_weaponView = Ref<engine::Transform>(model->transform());
+        view->m_aimOffset = engine::Vector3(0, -0.03f, 0.05f);
+        Ref<GameObject> hands = Child(root, "Hands");
+        view->m_hands = hands->AddComponent<engine::MeshRenderer>();
+        view->m_shootSource = Child(root, "ShootSound")->AddComponent<engine::AudioSource>();
+        view->m_reloadSource = Child(root, "ReloadSound")->AddComponent<engine::AudioSource>();
+        view->m_shootSource->SetPlayOnAwake(false);
+        view->m_reloadSource->SetPlayOnAwake(false);
+        EffectComponents& fx = view->m_effectComponents;
+        fx.useMuzzleflash = true;
+        fx.frontMuzzle = Child(*model, "FrontMuzzle")->AddComponent<engine::SpriteRenderer>();
+        fx.frontMuzzle->SetEnabled(false);
+        fx.playTracers = true;
+        fx.bulletTracerParticles = Child(*model, "Tracers")->AddComponent<engine::ParticleSystem>();
+        fx.bulletTracerParticles->emission().rateOverTime = 0.0f;
+      });
+    });
+  }
+  if (ray) {
+    Resources::Register(WeaponPartPath("FireEffect", id), [id] {
+      return Template::Make("WeaponFireEffect" + Id(id), [](GameObject& root) {
+        auto effect = root.AddComponent<WeaponViewEffect>();
+        effect->m_particles = {Burst(root, "Flash", 1, 0.0f)};
+        effect->m_bullets = {Burst(root, "Bullets", 1, 300.0f)};
+        effect->m_groundExplosion = LoadTemplate(kGroundHit);
+      });
+    });
+  }
+}
+
+// A recoil pattern climbing and drifting right, for the weapons a player expects to kick.
+void AddRecoil(GameObject& root, WeaponController& controller, EWeaponFilterType filter) {
+  auto scatter = root.AddComponent<ScatterController>();
+  const float climb = filter == EWeaponFilterType::SHOTGUN ? 3.0f : 1.0f;
+  for (int i = 0; i < 12; ++i)
+    scatter->m_points.push_back(engine::Vector2(0.1f * static_cast<float>(i % 4), climb * i));
+  scatter->m_pointsZ = 40.0f;
+  scatter->m_pointsProgressReturnTime = 0.15f;
+  scatter->m_randomError = 0.01f;
+  scatter->m_randomErrorNotAIM = 0.04f;
+  scatter->m_moveRandomError = 0.08f;
+  scatter->m_cameraRecoil = 0.1f;
+  controller.m_scatter = scatter;
+}
+
+// A controller per catalogue entry: ray bullets trace, the others cast projectiles; the
+// animation id is the slot type, the icons the catalogue's; sniper weapons and mines carry
+// their targeting module, the others none.
 void RegisterWeaponControllers() {
+  RegisterImpactEffects();
   Ref<WeaponsDb> weapons = Resources::Load<WeaponsDb>(std::string(WeaponsDb::RESOURCE_NAME));
   if (!weapons) return;
   StaticData::Data& db = StaticDb::Instance();
@@ -255,16 +428,20 @@ void RegisterWeaponControllers() {
     if (entry.id < 0 || !db.weapon->ContainsKey(entry.id)) continue;
     const auto& weapon = db.weapon->at(entry.id);
     EWeaponShootType shoot = EWeaponShootType::BULLET;
+    bool mine = false;
     if (const auto* bullet = db.bullet->find(weapon->bullet_id->Value())) {
       if ((*bullet)->bullet_type_id->Value() == 3) shoot = EWeaponShootType::RAY;
-      if ((*bullet)->trajectory_id->Value() == 1) shoot = EWeaponShootType::GUIDED_BULLET;
+      mine = (*bullet)->bullet_type_id->Value() == 2;
     }
     const int32_t animationId = weapon->weapon_slot_type_id->Value();
     const EWeaponFilterType filter = entry.filterType;
     const engine::Ref<engine::Sprite> icon = entry.icon;
     const engine::Ref<engine::Sprite> iconHd = entry.iconHd;
     const int32_t id = entry.id;
-    Resources::Register(entry.controller, [id, shoot, animationId, filter, icon, iconHd] {
+    const bool fps = entry.haveFpsView;
+    const bool ray = shoot == EWeaponShootType::RAY;
+    RegisterWeaponParts(id, filter, fps, ray);
+    Resources::Register(entry.controller, [=] {
       return Template::Make("Weapon" + Id(id), [=](GameObject& root) {
         auto controller = root.AddComponent<WeaponController>();
         controller->m_shootType = shoot;
@@ -273,6 +450,23 @@ void RegisterWeaponControllers() {
         controller->m_icon = icon;
         controller->m_iconHD = iconHd;
         controller->m_oneShoot = filter == EWeaponFilterType::GRENADE;
+        controller->m_viewPref = LoadTemplate(WeaponPartPath("View", id));
+        if (fps) controller->m_viewFPSPref = LoadTemplate(WeaponPartPath("FpsView", id));
+        if (ray) controller->m_fireEffect = LoadTemplate(WeaponPartPath("FireEffect", id));
+        if (filter == EWeaponFilterType::SNIPER)
+          controller->m_targetingPref = LoadTemplate(kSniperTargeting);
+        else if (mine)
+          controller->m_targetingPref = LoadTemplate(kMineTargeting);
+        switch (filter) {
+          case EWeaponFilterType::PISTOL:
+          case EWeaponFilterType::UMP:
+          case EWeaponFilterType::RIFLE:
+          case EWeaponFilterType::SHOTGUN:
+            AddRecoil(root, *controller, filter);
+            break;
+          default:
+            break;
+        }
       });
     });
   }
@@ -292,6 +486,8 @@ void RegisterFactory() {
     StaticData::Data& db = StaticDb::Instance();
     f.m_myTeamColor = engine::Color(0.2f, 0.6f, 1.0f, 1.0f);
     f.m_enemyTeamColor = engine::Color(1.0f, 0.25f, 0.2f, 1.0f);
+    f.m_hitEffectBody = LoadTemplate(kHitBody);
+    f.m_hitEffectHead = LoadTemplate(kHitHead);
     for (const char* name : kAvatarViews)
       f.m_arObjects.push_back({name, LoadTemplate(AvatarViewPath(name))});
 

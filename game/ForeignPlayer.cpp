@@ -1,4 +1,6 @@
 #include "game/ForeignPlayer.h"
+#include "game/WeaponController.h"
+#include "staticdb/StaticDb.h"
 
 #include <memory>
 #include <variant>
@@ -213,6 +215,8 @@ void ForeignPlayer::ApplyState(EItemStates state) {
       if (!m_view) return;
       if (m_lable) m_lable->OnDeath();
       AnimController()->SetDead(true);
+      for (const engine::Ref<WeaponController>& controller : WeaponControllers())
+        if (WeaponController* c = controller.get()) c->OnDeath();
       break;
     case EItemStates::Idle:
       if (!m_view) return;
@@ -261,6 +265,13 @@ void ForeignPlayer::Item_OnJump() {
 
 void ForeignPlayer::Item_LookingTo(::Item&, const Vector3& point) {
   if (IsOutOfViewRange || !m_bInited) return;
+  if (WeaponController* weapon = ActiveWeapon.get()) {
+    const auto& bullet =
+        StaticDb::Instance().bullet->at(weapon->WeaponRecord()->bullet_id->Value());
+    const float range = bullet->life_time->Value() * bullet->speed->Value();
+    if (const auto spawn = weapon->BulletSpawnPoint())
+      weapon->SetRayTargetPoint(spawn->position() + point * range, false);
+  }
   AI::IAiControll* ai = AiControll.get();
   if (ai && ai->RequestLoock(point)) return;
   m_movement->RequestLoock(point);
@@ -337,6 +348,23 @@ void ForeignPlayer::FixedUpdate() {
 void ForeignPlayer::LateUpdate() {
   if (!m_view || Core::Game::Instance()->IsEnd || IsOutOfViewRange) return;
   m_movement->OnLateUpdate();
+}
+
+}  // namespace LevelObjects
+
+namespace LevelObjects {
+
+void ForeignPlayer::OnCastBullet(const base::Ptr<Items::Bullet>& bullet) {
+  if (!m_bInited || !bullet) return;
+  const int32_t slotId = bullet->SlotId;
+  const auto controllers = WeaponControllers();
+  if (slotId < 0 || static_cast<size_t>(slotId) >= controllers.size()) return;
+  WeaponController* controller = controllers[static_cast<size_t>(slotId)].get();
+  if (!controller) return;
+  const auto& record = bullet->DbRecord();
+  if (!record || controller->WeaponRecord()->bullet_id->Value() != record->id->Value()) return;
+  controller->OnCastBullet();
+  AnimController()->OnBulletSpawn();
 }
 
 }  // namespace LevelObjects

@@ -53,6 +53,8 @@ class ForeignPlayer : public ItemView {
   // Set by the bot controller itself when it starts.
   engine::Ref<AI::IAiControll> AiControll;
   engine::Ref<WeaponController> ActiveWeapon;
+  // A projectile of this avatar appeared: its weapon's cast effect.
+  void OnCastBullet(const base::Ptr<Items::Bullet>& bullet) override;
 
   EItemStates State() const;
   void SetAiControll(const engine::Ref<AI::IAiControll>& controll) { AiControll = controll; }

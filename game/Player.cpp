@@ -5,6 +5,8 @@
 #include <variant>
 
 #include "base/Format.h"
+#include "client/BattleOperations.h"
+#include "client/Rc.h"
 #include "engine/CharacterController.h"
 #include "engine/Collider.h"
 #include "engine/Debug.h"
@@ -16,11 +18,14 @@
 #include "engine/Vector4.h"
 #include "foundation/Achievements.h"
 #include "foundation/Joystick.h"
+#include "game/Camera3d.h"
 #include "game/Factory.h"
 #include "game/Game.h"
 #include "game/GameSettings.h"
 #include "game/TankView.h"
+#include "game/TargeringModule.h"
 #include "game/WeaponController.h"
+#include "game/WeaponView.h"
 #include "protocol/WorldRules.h"
 #include "staticdb/StaticDb.h"
 
@@ -31,6 +36,7 @@ using engine::Vector4;
 using Utils::Joystick::Joystick;
 
 engine::Ref<engine::Camera> Player::ActiveCamera;
+engine::Ref<::Camera3d> Player::ActiveCamera3D;
 
 namespace {
 
@@ -233,7 +239,26 @@ void Player::ChangeView(int32_t vehicleId) {
     inventory->OnChangeItemView();
   ApplyState(State());
   m_movement->Init(engine::Ref<ItemView>(this), GetComponent<engine::CharacterController>());
-  if (first) ActiveCamera = engine::Camera::main();
+  if (first) {
+    m_camera = GetComponent<::Camera3d>();
+    if (!m_camera) {
+      m_camera = gameObject().AddComponent<::Camera3d>();
+      m_camera->Player = engine::Ref<Player>(this);
+      m_camera->Init();
+    }
+    ActiveCamera3D = m_camera;
+    ActiveCamera = m_camera->Camera();
+    if (engine::Camera* camera = ActiveCamera.get()) {
+      camera->transform().SetParent(m_cameraPivot, false);
+      camera->transform().SetLocalPosition(m_camera->Offset());
+      camera->transform().SetLocalRotation(engine::Quaternion::Euler(m_camera->m_rotate, 0, 0));
+      if (engine::Transform* joint = m_activeWeaponJoint.get()) {
+        joint->SetParent(&camera->transform(), false);
+        joint->SetLocalPosition(m_defaultActiveWeaponOffset);
+        joint->SetLocalRotation(engine::Quaternion::identity());
+      }
+    }
+  }
   engine::Debug::Log("Player - ChangeView success:" + base::ToText(vehicleId));
 }
 
@@ -259,6 +284,7 @@ void Player::ApplyState(EItemStates state) {
       AnimController()->SetDead(true);
       Core::Game::Instance()->OnDeathLocalPlayer();
       StopMoveSounds();
+      if (WeaponController* controller = ActiveController()) controller->UnEquipped();
       break;
     case EItemStates::Hide:
       AnimController()->SetDead(false);
@@ -343,8 +369,11 @@ void Player::Update() {
     return;
   }
 
+  UpdateWeaponFallback();
+
   // The on-screen controls count only in the frames their control writes them.
   const Vector4 move = Joystick::GetValue("move");
+  const Vector4 attack = Joystick::GetValue("attack");
   const Vector4 sprint = Joystick::GetValue("sprint");
   const Vector4 jump = Joystick::GetValue("jump");
   Joystick::SetValue("sprint", Vector4::zero());
@@ -363,22 +392,178 @@ void Player::Update() {
   float s = d.normalized().magnitude();
   if (!(sprinting && m_movement->IsGrounded())) s = s * 0.6f;
 
+  if (IsValidActiveWeapon())
+    if (WeaponView* view = ActiveController()->View().get()) {
+      const float current = m_movement->CurrSpeed().magnitude();
+      const float m = !m_movement->IsGrounded() ? 0.0f : current < 1.0f ? current : s;
+      view->OnMove(d, m);
+    }
+
   const Vector3 w = transform().rotation() * d;
   const float r = std::atan2(w.x, w.z);
+  if (IsValidActiveWeapon() && !ActiveController()->CanMove()) s = 0.0f;
 
   if (engine::Camera* camera = ActiveCamera.get())
     m_movement->RequestLoock(camera->transform().forward());
   m_movement->RequestMove(s);
   m_movement->RequestRotate(r);
 
-  if (jump.x > 0.0f && m_movement->RequestJump() && m_jumpSounds)
-    m_jumpSounds->PlayOnce(true, 0.0f);
+  if (jump.x > 0.0f && m_movement->RequestJump()) {
+    if (m_jumpSounds) m_jumpSounds->PlayOnce(true, 0.0f);
+    if (IsValidActiveWeapon())
+      if (WeaponView* view = ActiveController()->View().get()) view->OnJump();
+  }
 
   m_movement->OnUpdate();
 
   const Vector3 velocity = m_movement->CurrSpeed();
   PlayWalkSound(m_movement->IsGrounded() && velocity.magnitude() > 1.0f, false);
   AnimController()->UpdateSpeed(velocity.magnitude(), raw.x, raw.z);
+  UpdateSprint(sprinting);
+  UpdateFire(attack.z, sprinting);
+  ApplyRecoil();
+}
+
+// ---- The active weapon ----
+
+WeaponController* Player::ActiveController() const {
+  return ActiveWeaponSlot ? ActiveWeaponSlot->Controller().get() : nullptr;
+}
+
+void Player::UpdateWeaponFallback() {
+  if (IsValidActiveWeapon()) return;
+  using SlotType = MMO::DbProxy::StaticData::EWeaponSlotType;
+  for (SlotType type : {SlotType::AUTO1, SlotType::AUTO2, SlotType::PISTOL})
+    if (TryActivateSlot(static_cast<int32_t>(type))) return;
+  if (base::Ptr<Core::Inventory::GsInventory> inventory = Inventory())
+    SetActiveWeapon(base::As<Core::Inventory::GsInventorySlot>(
+        inventory->GetSlot(static_cast<int32_t>(SlotType::MELEE))));
+}
+
+bool Player::TryActivateSlot(int32_t slotId) {
+  base::Ptr<Core::Inventory::GsInventory> inventory = Inventory();
+  if (!inventory) return false;
+  auto slot = base::As<Core::Inventory::GsInventorySlot>(inventory->GetSlot(slotId));
+  if (!slot || !slot->Value() || !slot->Weapon()) return false;
+  const auto& weapon = slot->Weapon();
+  if (weapon->CurrBulletsCount() + weapon->StorageBulletsCount() == 0) return false;
+  return SetActiveWeapon(slot);
+}
+
+bool Player::SetActiveWeapon(const base::Ptr<Core::Inventory::GsInventorySlot>& slot) {
+  if (!slot || !slot->Weapon()) return false;
+  const bool changed = ActiveWeaponSlot != slot;
+  if (ActiveWeaponSlot) {
+    if (WeaponController* old = ActiveController()) old->UnEquipped();
+    PrewActiveWeaponSlot = ActiveWeaponSlot;
+  }
+  ActiveWeaponSlot = slot;
+  if (WeaponController* controller = ActiveController()) {
+    controller->Equipped(m_activeWeaponJoint, m_weaponsRayMode.value());
+    if (WeaponView* view = controller->View().get()) {
+      if (m_view) view->SetHandsSkinId(m_view->VehicleId());
+      if (auto rc = Reseption::Rc::Instance(); rc && rc->Items)
+        for (const auto& row : *rc->Items)
+          if (row && row->weapon_id && row->weapon_id->Value() == controller->Id()) {
+            if (row->skin_id && !row->skin_id->IsNull())
+              view->SetWeaponSkinId(row->skin_id->Value());
+            break;
+          }
+    }
+  }
+  // A view-less melee weapon stays invalid and is set again every frame: the server hears of
+  // the slot only when it changes.
+  if (changed && Item())
+    if (auto game = Item()->Game())
+      Operations::Cl2Sv_ChangeActiveWeapon::SendRequest(*game, slot->SlotId());
+  onChangeActiveWeapon.Raise();
+  return true;
+}
+
+void Player::UpdateSprint(bool sprint) {
+  if (!IsValidActiveWeapon()) return;
+  WeaponController* controller = ActiveController();
+  WeaponView* view = controller->View().get();
+  if (sprint) {
+    AnimController()->SetItemId(0);
+    if (view) view->OnRun(10.0f);
+    PlayWalkSound(false, true);
+  } else {
+    PlayWalkSound(m_movement->CurrSpeed().magnitude() > 0.05f, false);
+    if (view) view->OnRun(0.0f);
+    AnimController()->SetItemId(controller->AnimationItemId());
+  }
+}
+
+void Player::UpdateFire(float attack, bool sprint) {
+  if (!IsValidActiveWeapon()) return;
+  WeaponController* controller = ActiveController();
+  engine::Camera* camera = ActiveCamera.get();
+  if (!camera) return;
+  const Vector3 from = camera->transform().position();
+  const Vector3 forward = camera->transform().forward();
+  const float range = controller->Range() + 10.0f;
+  Vector3 aim = from + forward * range;
+  bool target = false;
+  engine::RaycastHit hit;
+  if (engine::Physics::Raycast(from, forward, hit, range, m_weaponsRayMode.value())) {
+    aim = hit.point;
+    const int layer = hit.collider->gameObject().layer();
+    if (layer == 18 || layer == 19)
+      if (auto body = hit.collider->attachedRigidbody())
+        if (auto view = body->GetComponentInParent<ItemView>())
+          if (const auto& item = view->Item())
+            target = item->State() == EItemStates::Idle && Item() && item->Team() != Item()->Team();
+  }
+  controller->SetRayTargetPoint(aim, target);
+  bool automatic = false;
+  if (m_autoAttackEnable) {
+    Joystick::SetValue("attack", Vector4::zero());
+    if (::TargeringModule* module = controller->TargeringModule().get())
+      automatic = module->IsCanAutoAttack();
+    else
+      automatic = controller->CheckAttack();
+  }
+  if (WeaponView* view = controller->View().get()) {
+    const engine::Ref<engine::Camera> battleCamera = m_camera ? m_camera->Camera() : ActiveCamera;
+    const float fov = m_camera ? m_camera->DefaultFov() : camera->fieldOfView();
+    const bool aimOn = InAim && !controller->IsInReload() && !sprint &&
+                       controller->m_weaponFilterType != EWeaponFilterType::MELEE;
+    view->OnAim(aimOn, battleCamera, fov);
+    if (!aimOn) InAim = false;
+  }
+  if ((attack > 0.1f || automatic) && !sprint)
+    controller->BeginFire();
+  else
+    controller->EndFire(false);
+  AnimController()->SetReload(controller->IsInReload() &&
+                              controller->BaseWeapon()->StorageBulletsCount() > 0);
+  AnimController()->SetFire(controller->IsInFire());
+}
+
+void Player::ApplyRecoil() {
+  ::Camera3d* camera = m_camera.get();
+  if (!camera) return;
+  if (engine::Transform* pivot = m_cameraPivot.get()) {
+    pivot->SetLocalEulerAngles(Vector3(-camera->Recoil.y, camera->Recoil.x, 0.0f));
+    Vector3 position = pivot->localPosition();
+    position.z = -camera->RecoilZ;
+    pivot->SetLocalPosition(position);
+  }
+  camera->OnUpdate();
+}
+
+void Player::OnCastBullet(const base::Ptr<Items::Bullet>& bullet) {
+  if (!bullet) return;
+  const int32_t slotId = bullet->SlotId;
+  const auto controllers = WeaponControllers();
+  if (slotId < 0 || static_cast<size_t>(slotId) >= controllers.size()) return;
+  WeaponController* controller = controllers[static_cast<size_t>(slotId)].get();
+  if (!controller) return;
+  const auto& record = bullet->DbRecord();
+  if (!record || controller->WeaponRecord()->bullet_id->Value() != record->id->Value()) return;
+  controller->OnCastBullet();
+  AnimController()->OnBulletSpawn();
 }
 
 }  // namespace LevelObjects

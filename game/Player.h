@@ -20,6 +20,8 @@
 #include "game/ItemView.h"
 #include "game/PlayerMovement.h"
 
+class Camera3d;
+
 namespace LevelObjects {
 
 class Player : public ItemView {
@@ -63,6 +65,8 @@ class Player : public ItemView {
   base::Ptr<Core::Inventory::GsInventorySlot> PrewActiveWeaponSlot;
   // The engine camera the local player looks through.
   static engine::Ref<engine::Camera> ActiveCamera;
+  // The local player's battle camera.
+  static engine::Ref<::Camera3d> ActiveCamera3D;
   // Health fraction, hp / hp.max.
   float HpProgress = 0.0f;
 
@@ -91,6 +95,14 @@ class Player : public ItemView {
   void PlayWalkSound(bool walk, bool run);
   // Destroys the current vehicle model and makes the model of `vehicleId` in its place.
   void ChangeView(int32_t vehicleId);
+  // Makes `slot`'s weapon the active one; false for a slot without a weapon. The server hears
+  // of it only when the active slot changes.
+  bool SetActiveWeapon(const base::Ptr<Core::Inventory::GsInventorySlot>& slot);
+  // Activates the battle slot of that id when its weapon has bullets.
+  bool TryActivateSlot(int32_t slotId);
+  void OnCastBullet(const base::Ptr<Items::Bullet>& bullet) override;
+  // The battle camera on this object, or none.
+  const engine::Ref<::Camera3d>& Camera3d() const { return m_camera; }
 
  protected:
   void Update() override;
@@ -111,8 +123,15 @@ class Player : public ItemView {
   void ApplyState(EItemStates state);
   void SetColliders(bool enabled);
   void StopMoveSounds();
+  // The active weapon's frame: fallback, sprint view, aim and fire.
+  void UpdateWeaponFallback();
+  void UpdateSprint(bool sprint);
+  void UpdateFire(float attack, bool sprint);
+  void ApplyRecoil();
+  WeaponController* ActiveController() const;
 
   base::Ptr<Core::PlayerMovement> m_movement;
+  engine::Ref<::Camera3d> m_camera;
   std::vector<std::function<void()>> m_unsubscribe;
   // The inventory whose controller event the view follows, with its token.
   base::WPtr<Core::Inventory::GsInventory> m_followedInventory;

@@ -108,7 +108,43 @@ class WeaponController : public engine::MonoBehaviour {
                        const engine::Ref<LevelObjects::ItemView>& owner);
   // Plays the pick-up sound when both the source and the sound are set.
   void PlayPickupEffect();
+  // Builds the view (first-person for an own weapon with one, else third-person) on the slot,
+  // destroying an existing one; none on a hidden slot or one the vehicle model overrides.
+  void InitVisual();
+  // Into the owner's hands: the view moves under `joint`; `rayLayerMask` is what rays hit.
+  void Equipped(const engine::Ref<engine::Transform>& joint, int32_t rayLayerMask);
+  // Back to the slot: fire ends and an own weapon's view goes.
+  void UnEquipped();
   void SetAnimState(EAnimState state) { m_animState = state; }
+  // The weapon's owner item is the local player's own.
+  bool IsMine() const;
+
+  // ---- Aim and fire ----
+  void SetRayTargetPoint(const engine::Vector3& rayPoint, bool autoAttack);
+  bool CheckAttack() const { return IsInAutoAttackMode; }
+  void Attack();
+  bool IsCanFire();
+  void BeginFire();
+  // Ends fire unless the first shot is still owed or, for a local release, the shoot delay
+  // has not passed yet.
+  void EndFire(bool bFromSv);
+  // A consumable fired from the HUD: one consume request per shot.
+  void OneShoot();
+  void OnDeath();
+  // The owner's view saw a projectile of this weapon appear.
+  void OnCastBullet();
+  // The item id of an alive enemy hit by a ray from `from`, or -1.
+  int32_t TraiceBullet(const engine::Transform& from, int32_t& chunkId, engine::Vector3& hitPoint,
+                       bool createEffects, bool applyScatter, bool increaseScatterProgress);
+  // `dir` deflected by up to half the current cone on each component.
+  engine::Vector3 AddScatter(const engine::Vector3& dir);
+  // The cone in degrees the reticle shows.
+  float GetCurrScatter();
+  // Where shots leave (moved first to the targeting module's point, when it gives one).
+  engine::Ref<engine::Transform> BulletSpawnPoint();
+
+  // Layers a weapon ray treats as ground.
+  static bool IsGroundLayer(int layer) { return layer == 0 || layer == 8 || layer == 31; }
 
   // ---- Queries ----
   int32_t Id() const;
@@ -135,10 +171,25 @@ class WeaponController : public engine::MonoBehaviour {
 
  protected:
   void OnDestroy() override;
+  void Update() override;
   // The weapon's server state changed; `previous` is the state left.
   virtual void BaseWeapon_OnChangeState(::Weapon::BaseWeapon::EWeaponState previous);
 
  private:
+  // The scatter's owner, and the view (remote) or the targeting module (own).
+  void InitOwnParts();
+  // One step of firing (the frame's, or the one a remote weapon owes before it stops).
+  void FireStep();
+  void UpdateRayWeapon();
+  void UpdateBulletWeapon();
+  void CreateFireEffects();
+  void DestroyFireEffects(bool bWait);
+  void DestroyView();
+  // The spawn point's forward, reversed on a mirrored (left-hand) model.
+  static engine::Vector3 ShotDirection(const engine::Transform& spawn);
+  float OwnerSpeed() const;
+  void SendWeaponState(::Weapon::BaseWeapon::EWeaponState state);
+
   void Follow(const base::Ptr<::Weapon::BaseWeapon>& baseWeapon);
   void Unfollow();
 

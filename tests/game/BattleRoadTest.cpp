@@ -272,11 +272,14 @@ TEST_F(BattleRoadTest, TheLocalMechIsDrivenByTheStickAndReportsToTheStandin) {
   EXPECT_EQ(local->HpProgress, 1.0f);
   EXPECT_TRUE(DummyView()->m_bInited) << "the dummy is shown as a remote avatar";
 
-  // Two seconds forward with the stick half deflected while the camera turns for one.
+  // Two seconds forward with the stick half deflected while the battle camera turns for one.
+  ASSERT_TRUE(LevelObjects::Player::ActiveCamera);
+  ASSERT_NE(LevelObjects::Player::ActiveCamera, camera) << "the battle camera took over";
+  engine::Transform& look = LevelObjects::Player::ActiveCamera->transform();
   const Vector3 start = local->transform().position();
   for (int i = 0; i < 64; ++i) {
     Joystick::SetValue("move", Vector4(0, 0.5f, 0, 0));
-    if (i < 32) camera->transform().Rotate(Vector3::up(), 2.0f);
+    if (i < 32) look.Rotate(Vector3::up(), 2.0f, engine::Space::World);
     Frame();
   }
   Joystick::SetValue("move", Vector4::zero());

@@ -18,6 +18,7 @@
 #include "engine/testing/InputScope.h"
 #include "foundation/Achievements.h"
 #include "foundation/Joystick.h"
+#include "game/Camera3d.h"
 #include "game/GameSettings.h"
 #include "game/GsInventory.h"
 #include "game/Player.h"
@@ -123,7 +124,10 @@ TEST_F(PlayerTest, TheFirstPropertySetBuildsTheModelAndTheSecondReplacesIt) {
   EXPECT_EQ(ruleCalls, (std::vector<std::string>{"OnRespawnItemView", "OnCangePlayerTeam:1"}));
   EXPECT_EQ(log.Messages(engine::LogType::Log).back(), "Player - ChangeView success:18");
   EXPECT_EQ(player->Movement()->ItemView(), engine::Ref<LevelObjects::ItemView>(player.get()));
-  EXPECT_EQ(Player::ActiveCamera, engine::Camera::main());
+  // The first model brings the battle camera, which the player looks through.
+  ASSERT_TRUE(player->Camera3d());
+  EXPECT_EQ(Player::ActiveCamera3D, player->Camera3d());
+  EXPECT_EQ(Player::ActiveCamera, player->Camera3d()->Camera());
 
   SetProperties(Spawn(40));
   EXPECT_EQ(ModelCount(), 1);
