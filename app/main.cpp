@@ -24,10 +24,14 @@
 #include "engine/RemoteSettings.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
+#include "foundation/GameLinks.h"
 #include "foundation/ServiceIds.h"
 #include "platform/ads/Ads.h"
 #include "platform/gameanalytics/GameAnalytics.h"
 #include "platform/gameservices/GameServices.h"
+#include "platform/http/CurlHttp.h"
+#include "platform/permissions/Permissions.h"
+#include "platform/share/Share.h"
 #include "platform/store/HeadlessStore.h"
 
 namespace {
@@ -43,6 +47,7 @@ void InstallServices(const app::Options& options, const std::filesystem::path& d
   engine::Random::Install(std::make_shared<engine::SystemRandom>());
 
   engine::DeviceProfile profile;
+  profile.dataPath = dataDir.string();
   profile.persistentDataPath = dataDir.string();
   engine::Application::InstallDevice(std::make_shared<engine::HeadlessDevice>(profile));
 
@@ -64,8 +69,18 @@ void InstallServices(const app::Options& options, const std::filesystem::path& d
       std::make_shared<platform::gameanalytics::HeadlessGameAnalytics>());
   platform::store::Store::Install(
       std::make_shared<platform::store::HeadlessStore>(dataDir / "store_purchases.json"));
+  // HTTP over libcurl; the share sheet and the runtime permissions of this machine.
+  platform::http::Http::Install(std::make_shared<platform::http::CurlHttpClient>());
+  platform::share::Share::Install(std::make_shared<platform::share::HeadlessShare>());
+  platform::permissions::Permissions::Install(
+      std::make_shared<platform::permissions::HeadlessPermissions>());
   try {
     ServiceIds::Load(std::filesystem::path(FERRO_CONTENT_DATA_DIR) / "services.json").Apply();
+  } catch (const std::exception& e) {
+    engine::Debug::LogError(e.what());
+  }
+  try {
+    GameLinks::Set(GameLinks::Load(std::filesystem::path(FERRO_CONTENT_DATA_DIR) / "links.json"));
   } catch (const std::exception& e) {
     engine::Debug::LogError(e.what());
   }
@@ -133,6 +148,8 @@ int main(int argc, char** argv) {
   if (!options.frames || *options.frames > 0) RunRealTime(options, script.get());
 
   engine::Loop::Shutdown();
+  // Requests still running are dropped, not waited for.
+  platform::http::Http::Install(nullptr);
   engine::PlayerPrefs::Save();
   return script && script->failed() ? 1 : 0;
 }

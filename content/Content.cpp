@@ -3,10 +3,14 @@
 #include "content/AssetCatalogues.h"
 #include "content/HexWalkScene.h"
 #include "content/LoaderScene.h"
+#include "engine/RenderTexture.h"
+#include "foundation/BlurBackground.h"
 
 namespace content {
 
 void Register() {
+  // The shaders that the game's materials are made from.
+  engine::Shader::Register(Utils::BlurBackground::kShaderName);
   RegisterLoaderScene();
   RegisterAssetCatalogues();
   RegisterHexWalkScene();

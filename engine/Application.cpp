@@ -61,6 +61,10 @@ SystemLanguage Application::systemLanguage() {
 NetworkReachability Application::internetReachability() {
   return Device().Profile().internetReachability;
 }
+std::string Application::dataPath() {
+  return Device().Profile().dataPath;
+}
+
 std::string Application::persistentDataPath() {
   return Device().Profile().persistentDataPath;
 }

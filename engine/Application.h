@@ -42,6 +42,7 @@ struct DeviceProfile {
   int screenWidth = 1920;
   int screenHeight = 1080;
   float dpi = 160.0f;
+  std::string dataPath;             // the application's data folder (set by the app)
   std::string persistentDataPath;   // writable data folder (set by the app)
   std::string streamingAssetsPath;  // read-only data shipped with the application
   NetworkReachability internetReachability = NetworkReachability::ReachableViaLocalAreaNetwork;
@@ -79,6 +80,7 @@ class Application {
   static RuntimePlatform platform();
   static SystemLanguage systemLanguage();
   static NetworkReachability internetReachability();
+  static std::string dataPath();
   static std::string persistentDataPath();
   static std::string streamingAssetsPath();
 

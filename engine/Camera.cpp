@@ -164,13 +164,14 @@ void Camera::Render() {
   Ref<Camera> self(this);
   Ref<Camera> previous = s.current;
   s.current = self;
-  m_lastRenderShader = m_replacementShader;
   s.preCull.Raise(*this);
   if (IsDestroyed()) return;
   CallHooks([](ICameraCallbacks& h) { h.OnPreCull(); });
   s.preRender.Raise(*this);
   CallHooks([](ICameraCallbacks& h) { h.OnPreRender(); });
   if (IsDestroyed()) return;
+  // It draws with the replacement shader as the hooks left it.
+  m_lastRenderShader = m_replacementShader;
   ++m_renderCount;
   if (m_clearFlags == CameraClearFlags::Skybox || m_clearFlags == CameraClearFlags::SolidColor) {
     Texture& target =

@@ -115,7 +115,8 @@ class Camera final : public Behaviour {
   void ResetReplacementShader();
   Ref<Shader> replacementShader() const { return m_replacementShader; }
   const std::string& replacementTag() const { return m_replacementTag; }
-  // The shader the last render drew with in place of the materials' (empty when none).
+  // The shader the last render drew with in place of the materials' (empty when none): the
+  // replacement shader as the pre-cull and pre-render hooks left it.
   Ref<Shader> lastRenderShader() const { return m_lastRenderShader; }
   // Copies every setting of the other camera, and its transform's place and layer.
   void CopyFrom(const Camera& other);

@@ -1,11 +1,13 @@
 #pragma once
 // What the fuzz targets that work over loopback share: the network layer's logger, which keeps
-// no line and fails the run when a line holds the connection key; the client network set-up; and
-// the marker event that tells a client peer's target its input has been dealt with.
+// no line and fails the run when a line holds the connection key; the client network set-up; the
+// frames made from an input; and the marker event that tells a client peer's target its input has
+// been dealt with.
 
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "FuzzSupport.h"
 #include "base/Ptr.h"
 #include "client/Rc.h"
+#include "protocol/Frames.h"
 #include "protocol/ILogger.h"
 #include "protocol/Messages.h"
 #include "protocol/NetCore.h"
@@ -66,6 +69,41 @@ inline std::vector<uint8_t> MarkerBody(uint64_t number) {
   body.resize(16);
   std::memcpy(body.data() + 8, &number, 8);
   return body;
+}
+
+// The frame a fuzz input stands for, by its first byte: the rest as a raw frame; a response
+// without a request (id -1, as a server may push) of code rest[0] with the body after it; a
+// response with return code rest[0], code rest[1], id rest[2..5] and the body after them; or an
+// event of code rest[0] with the body after it. Empty when the input is too short for its kind.
+inline std::vector<uint8_t> FrameOf(const uint8_t* data, size_t size) {
+  std::vector<uint8_t> frame;
+  if (size == 0) return frame;
+  const std::span<const uint8_t> rest(data + 1, size - 1);
+  switch (data[0] % 4) {
+    case 0:
+      frame.assign(rest.begin(), rest.end());
+      break;
+    case 1:
+      if (rest.empty()) break;
+      MMO::Network::Packets::WriteResponseFrame(frame, MMO::Common::ReturnCode::Ok,
+                                                static_cast<MMO::Common::EType>(rest[0]), -1,
+                                                rest.subspan(1));
+      break;
+    case 2: {
+      if (rest.size() < 6) break;
+      int32_t id;
+      std::memcpy(&id, rest.data() + 2, 4);
+      MMO::Network::Packets::WriteResponseFrame(
+          frame, static_cast<MMO::Common::ReturnCode>(rest[0]),
+          static_cast<MMO::Common::EType>(rest[1]), id, rest.subspan(6));
+      break;
+    }
+    default:
+      if (rest.empty()) break;
+      MMO::Network::Packets::WriteEventFrame(frame, rest[0], rest.subspan(1));
+      break;
+  }
+  return frame;
 }
 
 // An account-client holder that wants nothing.

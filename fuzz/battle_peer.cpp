@@ -96,31 +96,7 @@ class Harness {
 
   void Run(const uint8_t* data, size_t size) {
     if ((!m_tap || m_tap->client->State() != GameState::WorldEntered) && !Enter()) return;
-    std::vector<uint8_t> frame;
-    const std::span<const uint8_t> rest(data + 1, size - 1);
-    switch (data[0] % 4) {
-      case 0:
-        frame.assign(rest.begin(), rest.end());
-        break;
-      case 1:  // a response without a request (id -1), as a server may push: code, body
-        if (rest.empty()) return;
-        MMO::Network::Packets::WriteResponseFrame(frame, MMO::Common::ReturnCode::Ok,
-                                                  static_cast<EType>(rest[0]), -1, rest.subspan(1));
-        break;
-      case 2: {  // return code, code, id, body
-        if (rest.size() < 6) return;
-        int32_t id;
-        std::memcpy(&id, rest.data() + 2, 4);
-        MMO::Network::Packets::WriteResponseFrame(frame,
-                                                  static_cast<MMO::Common::ReturnCode>(rest[0]),
-                                                  static_cast<EType>(rest[1]), id, rest.subspan(6));
-        break;
-      }
-      default:
-        if (rest.empty()) return;
-        MMO::Network::Packets::WriteEventFrame(frame, rest[0], rest.subspan(1));
-        break;
-    }
+    const std::vector<uint8_t> frame = fuzzing::FrameOf(data, size);
     if (frame.empty()) return;
     const auto client = m_server.Client();
     m_server.Send(client, frame);

@@ -12,39 +12,18 @@ using Common::EOpRet;
 using Common::EType;
 using Common::ReturnCode;
 
-namespace {
-
-size_t Slot(EType code) {
-  return static_cast<uint8_t>(code);
-}
-
-}  // namespace
-
 ClientOperationsManager::ClientOperationsManager(ServerPeer& peer) : m_peer(&peer) {}
 
-ClientOperationsManager::~ClientOperationsManager() {
-  for (auto& operation : m_arOperations) {
-    if (operation && operation->OpManager() == this) operation->SetOpManager(nullptr);
-  }
-}
+ClientOperationsManager::~ClientOperationsManager() = default;
 
 bool ClientOperationsManager::Register(base::Ptr<Common::IOperation> operation) {
   std::lock_guard lock(m_locker);
-  auto& slot = m_arOperations[Slot(operation->OpType())];
-  if (slot) return false;
-  operation->SetOpManager(this);
-  slot = std::move(operation);
-  return true;
+  return m_arOperations.Register(std::move(operation));
 }
 
 bool ClientOperationsManager::UnRegister(EType code) {
   std::lock_guard lock(m_locker);
-  auto& slot = m_arOperations[Slot(code)];
-  if (!slot) return false;
-  const auto operation = std::move(slot);
-  slot.reset();
-  operation->SetOpManager(nullptr);
-  return true;
+  return m_arOperations.UnRegister(code);
 }
 
 ByteArray ClientOperationsManager::OnOperationRequested(EType, std::span<const uint8_t>, int32_t,
@@ -56,7 +35,7 @@ bool ClientOperationsManager::RequestOperation(EType code,
                                                base::Ptr<Common::IOperationHandler> handler,
                                                FinishCallback finishCallback, bool reliable) {
   std::lock_guard lock(m_locker);
-  if (!m_arOperations[Slot(code)]) return false;
+  if (!m_arOperations.At(code)) return false;
   // Wraps around as a 32-bit counter would.
   const auto id = static_cast<int32_t>(static_cast<uint32_t>(m_iNextOperationId) + 1u);
   m_iNextOperationId = id;
@@ -74,7 +53,7 @@ bool ClientOperationsManager::OnOperationResponsed(EType code, int32_t id,
   {
     std::lock_guard lock(m_locker);
     if (id == kUnsolicitedId) {
-      const auto& operation = m_arOperations[Slot(code)];
+      const auto& operation = m_arOperations.At(code);
       if (!operation) return false;
       active.m_handler = operation->CreateHandler();
     } else {

@@ -15,6 +15,7 @@
 
 #include "base/Ptr.h"
 #include "protocol/OperationInterfaces.h"
+#include "protocol/OperationTable.h"
 #include "protocol/ServerPeer.h"
 
 namespace MMO::Network::Operations {
@@ -71,7 +72,7 @@ class ClientOperationsManager : public Common::IOperationsManager {
   int32_t m_iNextOperationId = 0;
   ServerPeer* m_peer;
   std::recursive_mutex m_locker;
-  std::array<base::Ptr<Common::IOperation>, 256> m_arOperations;
+  Common::OperationTable m_arOperations{*this};
   std::unordered_map<int32_t, ActiveOperationData> m_arActiveOperations;
 };
 

@@ -1,5 +1,6 @@
 #include "world/ShadowController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -192,6 +193,61 @@ float& Component(Vector4& v, int k) {
     default:
       return v.w;
   }
+}
+
+constexpr const char* kWorld2CustomShadowNames[] = {"_World2CustomShadow0", "_World2CustomShadow1",
+                                                    "_World2CustomShadow2", "_World2CustomShadow3"};
+
+const Matrix4x4& RangeProjectionOf(const ShadowCollector::LOD& lod, int k) {
+  switch (k) {
+    case 0:
+      return lod.cameraShadowsRangeProjectionMatrix0;
+    case 1:
+      return lod.cameraShadowsRangeProjectionMatrix1;
+    case 2:
+      return lod.cameraShadowsRangeProjectionMatrix2;
+    default:
+      return lod.cameraShadowsRangeProjectionMatrix3;
+  }
+}
+
+const ShadowCollector::ShadowVolume& CorrectionOf(const ShadowCollector::LOD& lod, int k) {
+  switch (k) {
+    case 0:
+      return lod.shadowVolumeCorrection0;
+    case 1:
+      return lod.shadowVolumeCorrection1;
+    case 2:
+      return lod.shadowVolumeCorrection2;
+    default:
+      return lod.shadowVolumeCorrection3;
+  }
+}
+
+const ShadowCollector::CascadeSkipParams& SkipParamsOf(const ShadowCollector::LOD& lod,
+                                                       CascadeSkipMode mode) {
+  switch (mode) {
+    case CascadeSkipMode::Fast:
+      return lod.cascadeFastSkipParams;
+    case CascadeSkipMode::UltraFast:
+      return lod.cascadeUltraFastSkipParams;
+    default:
+      return lod.cascadeRegularSkipParams;
+  }
+}
+
+// A right shift by a count from the settings, of which only the low five bits count, so that no
+// setting shifts out of range.
+int ShiftRight(int value, int count) {
+  return value >> (count & 31);
+}
+
+// Makes the texture the render target and clears its depth over the whole texture.
+void ClearDepthOf(const Ref<RenderTexture>& texture) {
+  RenderTexture::SetActive(texture);
+  engine::GL::Viewport(Rect(0.0f, 0.0f, static_cast<float>(texture->width()),
+                            static_cast<float>(texture->height())));
+  engine::GL::Clear(true, false, engine::Color::black());
 }
 
 float DegreesCosine(float degrees) {
@@ -591,14 +647,159 @@ void ShadowController::OnCameraPostRender(Camera& camera) {
     PostMainCameraRender();
 }
 
-// The per-frame steps are filled in by the frame renderer.
-void ShadowController::PreShadowMapsRender() {}
-void ShadowController::PreShadowMapRenderCascade1() {}
-void ShadowController::PreShadowMapRenderCascade2() {}
-void ShadowController::PreShadowMapRenderCascade3() {}
-void ShadowController::PreScreenShadowRender() {}
-void ShadowController::PostScreenShadowRender() {}
-void ShadowController::PostMainCameraRender() {}
+void ShadowController::UpdateShadowMapCamera(int k, const LOD& lod) {
+  Camera& camera = *_shadowMapCameras[k];
+  // Clip space of the cascade's slice of the view frustum to light space.
+  const Matrix4x4 viewProjection = RangeProjectionOf(lod, k) * _viewCamera->worldToCameraMatrix();
+  const Matrix4x4 m = _shadowMapBaseViewProjectionMatrix * viewProjection.inverse();
+  Vector3 least;
+  Vector3 greatest;
+  for (int i = 0; i < 8; ++i) {
+    const Vector3 corner((i & 1) != 0 ? 1.0f : -1.0f, (i & 2) != 0 ? 1.0f : -1.0f,
+                         (i & 4) != 0 ? 1.0f : -1.0f);
+    const Vector3 p = m.MultiplyPoint(corner);
+    if (i == 0) {
+      least = p;
+      greatest = p;
+    } else {
+      least = Vector3::Min(least, p);
+      greatest = Vector3::Max(greatest, p);
+    }
+  }
+  const ShadowVolume& c = CorrectionOf(lod, k);
+  const ShadowVolume& scene = _sceneShadowVolume;
+  const float left = std::max(least.x + c.left, scene.left);
+  const float right = std::min(greatest.x + c.right, scene.right);
+  const float bottom = std::max(least.y + c.bottom, scene.bottom);
+  const float top = std::min(greatest.y + c.top, scene.top);
+  const float near = std::max(least.z + c.near, scene.near);
+  const float far = std::min(greatest.z + c.far, scene.far);
+  const float hw = (right - left) / 2.0f;
+  const float hh = (top - bottom) / 2.0f;
+  const float centreX = left + hw;
+  const float centreY = bottom + hh;
+  camera.transform().SetPosition(_right * centreX + _up * centreY + _forward * near);
+  camera.SetFarClipPlane(std::abs(far - near));
+  camera.SetOrthographicSize(hh);
+  camera.SetAspect(hw / hh);
+  Shader::SetGlobalMatrix(
+      kWorld2CustomShadowNames[k],
+      _projectionToShadowMatrices[k] * camera.projectionMatrix() * camera.worldToCameraMatrix());
+}
+
+void ShadowController::BeginShadowMapTexture(int k) {
+  const Ref<RenderTexture> texture = shadowMapTexture(k);
+  if (!texture || RenderTexture::active() == texture) return;
+  ClearDepthOf(texture);
+}
+
+void ShadowController::PreShadowMapsRender() {
+  if (!HasCurrentLOD() || !_viewCamera) return;
+  const LOD& lod = _lods[_currentLODIndex];
+  UpdateShadowMapCamera(0, lod);
+  if (const Ref<RenderTexture> first = shadowMapTexture(0)) ClearDepthOf(first);
+  if (lod.cascadeCount == 1) return;
+
+  if (lod.fastCameraRotationSpeed > -1.0f) {
+    const Matrix4x4 v = _viewCamera->worldToCameraMatrix();
+    const Vector3 direction(v.m02, v.m12, v.m22);
+    const float dot = Vector3::Dot(direction, _lastCameraDirection);
+    _lastCameraDirection = direction;
+    // The thresholds are cosines: a smaller dot product is a faster turn. A turn past the
+    // ultra-fast threshold takes the Fast schedule and one between the two thresholds the
+    // UltraFast schedule; the scenes' skip settings are made for this pairing.
+    CascadeSkipMode mode = CascadeSkipMode::Regular;
+    if (dot < lod.fastCameraRotationSpeed)
+      mode = dot < lod.ultraFastCameraRotationSpeed ? CascadeSkipMode::Fast
+                                                    : CascadeSkipMode::UltraFast;
+    if (mode != _currentCascadeSkipMode) SetCascadeSkipMode(mode, SkipParamsOf(lod, mode));
+  }
+
+  for (int k = 1; k < lod.cascadeCount; ++k) {
+    int& counter = _cascadeSkipCounters[k - 1];
+    if (counter <= 0) {
+      counter += _cascadeSkipCounts[k - 1];
+      UpdateShadowMapCamera(k, lod);
+    } else {
+      counter -= 1;
+      _shadowMapCameras[k]->SetEnabled(false);
+    }
+  }
+}
+
+void ShadowController::PreShadowMapRenderCascade1() {
+  BeginShadowMapTexture(1);
+}
+
+void ShadowController::PreShadowMapRenderCascade2() {
+  BeginShadowMapTexture(2);
+}
+
+void ShadowController::PreShadowMapRenderCascade3() {
+  BeginShadowMapTexture(3);
+}
+
+void ShadowController::PreScreenShadowRender() {
+  if (!HasCurrentLOD() || !_viewCamera) return;
+  const LOD& lod = _lods[_currentLODIndex];
+  Camera& screen = *_screenShadowCamera;
+  const engine::Transform& view = _viewCamera->transform();
+  screen.transform().SetPositionAndRotation(view.position(), view.rotation());
+  screen.SetFieldOfView(_viewCamera->fieldOfView());
+  ReleaseScreenShadowTexture();
+  const int width = ShiftRight(_viewCamera->pixelWidth(), lod.screenShadowHorizDownScale);
+  const int height = ShiftRight(_viewCamera->pixelHeight(), lod.screenShadowVertDownScale);
+  _screenShadowTexture =
+      RenderTexture::GetTemporary(width, height, 16, _screenShadowTextureFormat0);
+  _screenShadowTexture->SetFilterMode(engine::FilterMode::Bilinear);
+  screen.SetTargetTexture(_screenShadowTexture);
+  screen.SetReplacementShader(lod.screenShadowShader, lod.screenShadowShaderReplacementTag);
+  Shader::SetGlobalVector("_ShadowCascadeCenters", lod.shadowCascadeCenters);
+  Shader::SetGlobalVector("_ShadowCascadeSqHalfSizes", lod.shadowCascadeSqHalfSizes);
+}
+
+void ShadowController::BlurScreenShadow(int pass, int horizDownScale, int vertDownScale,
+                                        const Vector4& params, RenderTextureFormat format) {
+  const Ref<RenderTexture> source = _screenShadowTexture;
+  if (!source) return;
+  const Ref<RenderTexture> dest =
+      RenderTexture::GetTemporary(ShiftRight(source->width(), horizDownScale),
+                                  ShiftRight(source->height(), vertDownScale), 0, format);
+  dest->SetFilterMode(engine::FilterMode::Bilinear);
+  if (_screenShadowBlurMaterial) {
+    _screenShadowBlurMaterial->SetVector("_Params", params);
+    engine::Graphics::Blit(source, dest, screenShadowBlurMaterial(), pass);
+  } else {
+    // Without a blur shader in the settings there is nothing to blur with: the pass copies, so
+    // sizes and formats stay what the settings ask and the temporaries still go back.
+    engine::Graphics::Blit(source, dest);
+  }
+  RenderTexture::ReleaseTemporary(source);
+  _screenShadowTexture = dest;
+}
+
+void ShadowController::PostScreenShadowRender() {
+  if (!HasCurrentLOD()) return;
+  const LOD& lod = _lods[_currentLODIndex];
+  if (lod.screenShadowBlurPassIndex0 >= -1) {
+    BlurScreenShadow(lod.screenShadowBlurPassIndex0, lod.screenShadowBlurHorizDownScale0,
+                     lod.screenShadowBlurVertDownScale0, lod.screenShadowBlurParams0,
+                     _screenShadowTextureFormat1);
+    if (lod.screenShadowBlurPassIndex1 >= -1)
+      BlurScreenShadow(lod.screenShadowBlurPassIndex1, lod.screenShadowBlurHorizDownScale1,
+                       lod.screenShadowBlurVertDownScale1, lod.screenShadowBlurParams1,
+                       _screenShadowTextureFormat);
+  }
+  Shader::SetGlobalTexture("_CustomScreenShadow", _screenShadowTexture);
+  RenderTexture::SetActive(nullptr);
+  // The cascades skipped this frame draw again at the next one, when their schedule says so.
+  for (int k = 1; k < lod.cascadeCount; ++k)
+    if (_shadowMapCameras[k]) _shadowMapCameras[k]->SetEnabled(true);
+}
+
+void ShadowController::PostMainCameraRender() {
+  ReleaseScreenShadowTexture();
+}
 
 void ShadowController::Render() {
   if (_shadowMapCameras[0]) _shadowMapCameras[0]->Render();

@@ -91,6 +91,8 @@ class ShadowController {
     return _screenShadowTextureFormat;
   }
   engine::Ref<engine::Material> screenShadowBlurMaterial() const;
+  // The screen-shadow texture of this frame (a temporary), empty once the view camera rendered.
+  engine::Ref<engine::RenderTexture> screenShadowTexture() const { return _screenShadowTexture; }
   bool isSubscribedToCameraEvents() const { return _isSubscribedToCameraEvents; }
 
  private:
@@ -117,6 +119,16 @@ class ShadowController {
   void PreScreenShadowRender();
   void PostScreenShadowRender();
   void PostMainCameraRender();
+  // Fits camera k around its slice of the view frustum and publishes its world-to-shadow matrix.
+  void UpdateShadowMapCamera(int k, const LOD& lod);
+  // Makes cascade k's texture the target, clearing its depth, unless it already is the target.
+  void BeginShadowMapTexture(int k);
+  // One blur pass from the screen-shadow texture into a smaller temporary, which replaces it.
+  void BlurScreenShadow(int pass, int horizDownScale, int vertDownScale,
+                        const engine::Vector4& params, engine::RenderTextureFormat format);
+  bool HasCurrentLOD() const {
+    return _currentLODIndex >= 0 && _currentLODIndex < static_cast<int>(_lods.size());
+  }
 
   std::vector<LOD> _lods;
   engine::Vector3 _sceneBoundsMin;

@@ -12,25 +12,14 @@ namespace MMO::Network {
 using Common::EOpRet;
 using Common::ReturnCode;
 
-ServerOperationsManager::~ServerOperationsManager() {
-  for (auto& operation : m_arOperations)
-    if (operation) operation->SetOpManager(nullptr);
-}
+ServerOperationsManager::~ServerOperationsManager() = default;
 
 bool ServerOperationsManager::Register(base::Ptr<Common::IOperation> operation) {
-  auto& slot = m_arOperations[static_cast<uint8_t>(operation->OpType())];
-  if (slot) return false;
-  operation->SetOpManager(this);
-  slot = std::move(operation);
-  return true;
+  return m_arOperations.Register(std::move(operation));
 }
 
 bool ServerOperationsManager::UnRegister(Common::EType code) {
-  auto& slot = m_arOperations[static_cast<uint8_t>(code)];
-  if (!slot) return false;
-  slot->SetOpManager(nullptr);
-  slot.reset();
-  return true;
+  return m_arOperations.UnRegister(code);
 }
 
 ByteArray ServerOperationsManager::OnOperationRequested(Common::EType code,
@@ -38,7 +27,7 @@ ByteArray ServerOperationsManager::OnOperationRequested(Common::EType code,
                                                         int32_t dataOffset,
                                                         ReturnCode& returnCode) {
   returnCode = ReturnCode::OperationNotSupported;
-  const auto operation = m_arOperations[static_cast<uint8_t>(code)];
+  const auto operation = m_arOperations.At(code);
   if (!operation) return nullptr;
   base::Ptr<Common::IOperationHandler> handler;
   try {

@@ -11,6 +11,7 @@
 #include "base/Ptr.h"
 #include "protocol/Messages.h"
 #include "protocol/OperationInterfaces.h"
+#include "protocol/OperationTable.h"
 
 namespace MMO::Network {
 
@@ -47,7 +48,7 @@ class ServerOperationsManager : public Common::IOperationsManager {
   void SetDebugInfo(std::string value) { m_debugInfo = std::move(value); }
 
  private:
-  std::array<base::Ptr<Common::IOperation>, 256> m_arOperations;
+  Common::OperationTable m_arOperations{*this};
   Packets::SendParameters m_currSendParams;
   std::string m_debugInfo;
 };

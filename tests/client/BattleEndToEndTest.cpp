@@ -24,6 +24,7 @@
 #include "staticdb/StaticDb.h"
 #include "staticdb/WeaponEnums.h"
 #include "tests/client/BattleTestSupport.h"
+#include "tests/client/StandinRoad.h"
 #include "tests/support/Loopback.h"
 #include "tools/standin/AccountStandin.h"
 #include "tools/standin/BattleStandin.h"
@@ -37,94 +38,20 @@ using MMO::Common::EOpRet;
 using MMO::Common::EType;
 using MMO::Network::StatusCode;
 
-class BattleEndToEndTest : public GameFixture {
+class BattleEndToEndTest : public StandinRoadFixture {
  protected:
-  BattleEndToEndTest() {
-    config = base::New<MMO::Network::NetConfig>();
-    config->m_isClient = true;
-    config->m_logger = netLog;
-    config->m_connectionKey = key;
-    MMO::Network::NetCore::InitLibriry(config);
-  }
-  ~BattleEndToEndTest() override {
-    if (rawPlayer && rawPlayer->peer) rawPlayer->peer->Stop();
-    if (game) game->OnQuit();
-    if (battlePeer) battlePeer->Stop();
-    if (rcPeer) rcPeer->Stop();
-    if (battle) battle->Stop();
-    if (account) account->Stop();
-    Reseption::Rc::SetInstance(nullptr);
-    MMO::Network::NetCore::InitLibriry(nullptr);
-  }
-
   void StartStandins() {
     auto tickets = std::make_shared<standin::Tickets>();
-    standin::BattleSettings b;
-    b.connectionKey = key;
-    b.logger = standinLog;
-    b.tickets = tickets;
-    b.data = data;
-    b.dummies = 1;
-    b.rulesObjectId = World::testing::FixtureMap::kRulesIds[0];
-    battleAddress = support::BindFirstFreeLoopback([&](const std::string& address) {
-      b.address = address;
-      battle = std::make_unique<standin::BattleStandin>(b);
-      return battle->Start();
-    });
-    standin::AccountSettings a;
-    a.connectionKey = key;
-    a.logger = standinLog;
-    a.tickets = tickets;
-    a.data = data;
-    a.battleHost = battleAddress;
-    account = std::make_unique<standin::AccountStandin>(a);
+    StartBattle(BattleSettingsWith(tickets));
+    account =
+        std::make_unique<standin::AccountStandin>(AccountSettingsWith(tickets, battleAddress));
     ASSERT_TRUE(account->Start());
-  }
-
-  // Updates both clients (and the second player) until `done` holds (bounded).
-  bool Pump(const std::function<bool()>& done) {
-    return platform::net::testing::WaitUntil([&] {
-      if (rc) rc->Update();
-      if (game) game->OnUpdate();
-      if (rawPlayer) rawPlayer->peer->Service();
-      return done();
-    });
   }
 
   template <class T>
   bool WaitFor(const std::vector<T>& results, size_t count) {
     return Pump([&] { return results.size() >= count; });
   }
-
-  void ExpectSecretsInNoLogLine(const std::vector<std::string>& secrets) {
-    std::vector<std::string> lines;
-    for (const auto& l : netLog->Lines()) lines.push_back(l.text);
-    for (const auto& l : standinLog->Lines()) lines.push_back(l.text);
-    for (const auto& e : engineLog.Entries()) lines.push_back(e.message);
-    for (const auto& l : listener->debugLines) lines.push_back(l);
-    for (const auto& l : listener->errorLines) lines.push_back(l);
-    for (const auto& line : lines)
-      for (const auto& secret : secrets) EXPECT_EQ(line.find(secret), std::string::npos) << line;
-  }
-
-  std::string key = MMO::Network::LoadConnectionKey(MMO::Network::DefaultNetworkSettingsPath());
-  std::shared_ptr<MMO::Network::testing::CapturingLogger> netLog =
-      std::make_shared<MMO::Network::testing::CapturingLogger>();
-  std::shared_ptr<MMO::Network::testing::CapturingLogger> standinLog =
-      std::make_shared<MMO::Network::testing::CapturingLogger>();
-  base::Ptr<MMO::Network::NetConfig> config;
-  std::shared_ptr<const StaticData::Data> data = standin::MakeStandinData();
-  std::unique_ptr<standin::BattleStandin> battle;
-  std::unique_ptr<standin::AccountStandin> account;
-  std::string battleAddress;
-
-  std::shared_ptr<std::vector<std::string>> rcTrace = std::make_shared<std::vector<std::string>>();
-  base::Ptr<RecordingHolder> rcHolder = base::New<RecordingHolder>(rcTrace);
-  base::Ptr<Reseption::Rc> rc;
-  base::Ptr<Peer> rcPeer;
-  base::Ptr<Peer> battlePeer;
-  base::Ptr<RawPlayer> rawPlayer;
-  World::testing::FixtureMap map;
 };
 
 TEST_F(BattleEndToEndTest, TheWholeRoadFromLoginToTheMatchEnd) {
@@ -215,20 +142,11 @@ TEST_F(BattleEndToEndTest, TheWholeRoadFromLoginToTheMatchEnd) {
   rawPlayer->peer = base::New<MMO::Network::ServerPeer>(rawPlayer);
   ASSERT_TRUE(rawPlayer->peer->Connect(battleAddress, NetGame::kBattlePort, key));
   ASSERT_TRUE(Pump([&] { return rawPlayer->connected; }));
-  const auto kit = standin::ChooseStarterKit(*data);
-  standin::Loadout loadout;
-  loadout.userName = "Second";
-  loadout.vehicleId = kit.vehicleId;
-  loadout.weapons = kit.weapons;
-  const std::string secondToken = battle->TicketBook()->Issue(9001, loadout);
-  MMO::Common::EnterToWorld::Request enter;
-  enter.m_iAccountId = 9001;
-  enter.m_strToken = secondToken;
-  const int32_t enterId = rawPlayer->Send(EType::EnterToWorld, enter);
-  ASSERT_TRUE(Pump([&] { return rawPlayer->AnswerOf(enterId) != nullptr; }));
-  const int32_t otherId = MMO::Common::OperationData::From<MMO::Common::EnterToWorld::Response>(
-                              rawPlayer->AnswerOf(enterId)->body, 0)
-                              ->m_itemId;
+  const auto entry = rawPlayer->EnterWithStarterKit(*battle->TicketBook(), *data, 9001, "Second");
+  const std::string& secondToken = entry.token;
+  ASSERT_TRUE(Pump([&] { return rawPlayer->AnswerOf(entry.requestId) != nullptr; }));
+  const auto otherWorld = rawPlayer->EnteredWorld(entry.requestId);
+  const int32_t otherId = otherWorld->m_itemId;
   base::Ptr<Item> other;
   ASSERT_TRUE(Pump([&] { return game->TryGetItem(EItemType::Avatar, otherId, other); }));
   EXPECT_EQ(listener->Count("OnItemAdded:Avatar:" + std::to_string(otherId)), 1u);
@@ -306,8 +224,6 @@ TEST_F(BattleEndToEndTest, TheWholeRoadFromLoginToTheMatchEnd) {
   EXPECT_EQ(listener->Count("OnItemRemoved:Bullet:" + std::to_string(bullet->Id())), 1u);
 
   // ---- The second player kills us ----
-  const auto otherWorld = MMO::Common::OperationData::From<MMO::Common::EnterToWorld::Response>(
-      rawPlayer->AnswerOf(enterId)->body, 0);
   base::Ptr<MMO::Common::ItemEquipmentSlotInfo> otherGun;
   int32_t otherSlot = -1;
   for (const auto& [slotId, slot] : *otherWorld->m_equip) {

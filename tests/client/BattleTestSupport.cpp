@@ -7,6 +7,8 @@
 #include "protocol/Frames.h"
 #include "staticdb/StaticDb.h"
 #include "tests/support/Loopback.h"
+#include "tools/standin/StandinData.h"
+#include "tools/standin/Tickets.h"
 
 namespace client_test {
 
@@ -296,6 +298,29 @@ base::Ptr<std::vector<base::Ptr<MMO::Common::TryAttack::HitInfo>>> HitsOn(int32_
   hit->m_itemId = itemId;
   hits->push_back(hit);
   return hits;
+}
+
+RawPlayer::Entry RawPlayer::EnterWithStarterKit(standin::Tickets& tickets,
+                                                const StaticData::Data& data, int32_t accountId,
+                                                const std::string& userName) {
+  const auto kit = standin::ChooseStarterKit(data);
+  standin::Loadout loadout;
+  loadout.userName = userName;
+  loadout.vehicleId = kit.vehicleId;
+  loadout.weapons = kit.weapons;
+  MMO::Common::EnterToWorld::Request enter;
+  enter.m_iAccountId = accountId;
+  enter.m_strToken = tickets.Issue(accountId, loadout);
+  Entry entry;
+  entry.token = enter.m_strToken.ValueOrEmpty();
+  entry.requestId = Send(EType::EnterToWorld, enter);
+  return entry;
+}
+
+base::Ptr<MMO::Common::EnterToWorld::Response> RawPlayer::EnteredWorld(int32_t requestId) const {
+  const Answer* answer = AnswerOf(requestId);
+  if (answer == nullptr) throw base::KeyNotFound("no answer to the world entry");
+  return MMO::Common::OperationData::From<MMO::Common::EnterToWorld::Response>(answer->body, 0);
 }
 
 }  // namespace client_test

@@ -29,6 +29,10 @@
 #include "staticdb/Records.h"
 #include "tests/client/AccountTestSupport.h"
 
+namespace standin {
+class Tickets;
+}
+
 namespace client_test {
 
 // What the battle client told the game, in order: "OnConnect", "OnDisconnect:Disconnect",
@@ -172,6 +176,17 @@ class RawPlayer : public MMO::Network::IClietNetworkListener {
       if (a.id == id) return &a;
     return nullptr;
   }
+  // A world entry asked for: the request's id and the ticket it carries.
+  struct Entry {
+    int32_t requestId = 0;
+    std::string token;
+  };
+  // Asks to enter the world as `accountId` named `userName`, on a ticket of `tickets` for the
+  // stand-in's starter kit.
+  Entry EnterWithStarterKit(standin::Tickets& tickets, const StaticData::Data& data,
+                            int32_t accountId, const std::string& userName);
+  // The answer to the world entry `requestId`, which must have come.
+  base::Ptr<MMO::Common::EnterToWorld::Response> EnteredWorld(int32_t requestId) const;
 
   base::Ptr<MMO::Network::ServerPeer> peer;
   std::vector<Answer> answers;

@@ -33,6 +33,7 @@
 #include "protocol/OperationData.h"
 #include "protocol/events/Events.h"
 #include "tests/client/BattleTestSupport.h"
+#include "tests/client/StandinRoad.h"
 #include "tests/support/Loopback.h"
 #include "tools/standin/AccountStandin.h"
 #include "tools/standin/BattleStandin.h"
@@ -108,46 +109,26 @@ class Tap : public MMO::Network::IClietNetworkListener {
   base::Ptr<MMO::Network::IClietNetworkListener> m_to;
 };
 
-class LossyRoadTest : public GameFixture {
+class LossyRoadTest : public StandinRoadFixture {
  protected:
-  LossyRoadTest() {
-    config = base::New<MMO::Network::NetConfig>();
-    config->m_isClient = true;
-    config->m_logger = netLog;
-    config->m_connectionKey = key;
-    MMO::Network::NetCore::InitLibriry(config);
-  }
   ~LossyRoadTest() override {
+    // The clients go first, then the relays, then (in the base) the stand-ins.
     if (rawPlayer && rawPlayer->peer) rawPlayer->peer->Stop();
     if (game) game->OnQuit();
     if (battlePeer) battlePeer->Stop();
     if (rcPeer) rcPeer->Stop();
     battleRelay.reset();
     accountRelay.reset();
-    if (battle) battle->Stop();
-    if (account) account->Stop();
-    Reseption::Rc::SetInstance(nullptr);
-    MMO::Network::NetCore::InitLibriry(nullptr);
   }
 
   // The battle stand-in on 5140 of one loopback address, its relay on 5140 of another (the
   // address the join event names), the account stand-in and its relay on free ports.
   void StartStandinsBehindRelays(const Impairment& route) {
     auto tickets = std::make_shared<standin::Tickets>();
-    standin::BattleSettings b;
-    b.connectionKey = key;
-    b.logger = standinLog;
-    b.tickets = tickets;
-    b.data = data;
-    b.dummies = 1;
+    auto b = BattleSettingsWith(tickets);
     // The road ends the match itself, however slow a loaded machine makes it.
     b.matchSeconds = 24 * 3600;
-    b.rulesObjectId = World::testing::FixtureMap::kRulesIds[0];
-    battleAddress = support::BindFirstFreeLoopback([&](const std::string& address) {
-      b.address = address;
-      battle = std::make_unique<standin::BattleStandin>(b);
-      return battle->Start();
-    });
+    StartBattle(b);
     relayAddress = support::BindFirstFreeLoopback([&](const std::string& address) {
       try {
         battleRelay = std::make_unique<UdpRelay>(battleAddress, NetGame::kBattlePort, address,
@@ -157,13 +138,7 @@ class LossyRoadTest : public GameFixture {
         return false;
       }
     });
-    standin::AccountSettings a;
-    a.connectionKey = key;
-    a.logger = standinLog;
-    a.tickets = tickets;
-    a.data = data;
-    a.battleHost = relayAddress;
-    account = std::make_unique<standin::AccountStandin>(a);
+    account = std::make_unique<standin::AccountStandin>(AccountSettingsWith(tickets, relayAddress));
     ASSERT_TRUE(account->Start());
     accountRelay =
         std::make_unique<UdpRelay>("127.0.0.1", account->Port(), "127.0.0.1", 0, seed + 1);
@@ -196,16 +171,9 @@ class LossyRoadTest : public GameFixture {
     }
   }
 
-  // Updates both clients and the second player until `done` holds (bounded).
+  // Updates both clients and the second player until `done` holds, within the road's bound.
   bool Pump(const std::function<bool()>& done) {
-    return platform::net::testing::WaitUntil(
-        [&] {
-          if (rc) rc->Update();
-          if (game) game->OnUpdate();
-          if (rawPlayer) rawPlayer->peer->Service();
-          return done();
-        },
-        kRoadBound);
+    return StandinRoadFixture::Pump(done, kRoadBound);
   }
 
   // The stand-in's log lines of answered requests ("<name>: <operation> id:<n> -> <result>").
@@ -224,42 +192,13 @@ class LossyRoadTest : public GameFixture {
     return out;
   }
 
-  void ExpectSecretsInNoLogLine(const std::vector<std::string>& secrets) {
-    std::vector<std::string> lines;
-    for (const auto& l : netLog->Lines()) lines.push_back(l.text);
-    for (const auto& l : standinLog->Lines()) lines.push_back(l.text);
-    for (const auto& e : engineLog.Entries()) lines.push_back(e.message);
-    for (const auto& l : listener->debugLines) lines.push_back(l);
-    for (const auto& l : listener->errorLines) lines.push_back(l);
-    for (const auto& line : lines)
-      for (const auto& secret : secrets) EXPECT_EQ(line.find(secret), std::string::npos) << line;
-  }
-
   const uint64_t seed = EnvNumber("FERROWIND_ROAD_SEED", 20);
   const uint64_t matchSeconds = EnvNumber("FERROWIND_ROAD_MATCH_SECONDS", 2);
-  std::string key = MMO::Network::LoadConnectionKey(MMO::Network::DefaultNetworkSettingsPath());
-  std::shared_ptr<MMO::Network::testing::CapturingLogger> netLog =
-      std::make_shared<MMO::Network::testing::CapturingLogger>();
-  std::shared_ptr<MMO::Network::testing::CapturingLogger> standinLog =
-      std::make_shared<MMO::Network::testing::CapturingLogger>();
-  base::Ptr<MMO::Network::NetConfig> config;
-  std::shared_ptr<const StaticData::Data> data = standin::MakeStandinData();
-  std::unique_ptr<standin::BattleStandin> battle;
-  std::unique_ptr<standin::AccountStandin> account;
   std::unique_ptr<UdpRelay> battleRelay;
   std::unique_ptr<UdpRelay> accountRelay;
-  std::string battleAddress;
   std::string relayAddress;
-
-  std::shared_ptr<std::vector<std::string>> rcTrace = std::make_shared<std::vector<std::string>>();
-  base::Ptr<RecordingHolder> rcHolder = base::New<RecordingHolder>(rcTrace);
-  base::Ptr<Reseption::Rc> rc;
   base::Ptr<Tap> rcTap;
-  base::Ptr<Peer> rcPeer;
   base::Ptr<Tap> battleTap;
-  base::Ptr<Peer> battlePeer;
-  base::Ptr<RawPlayer> rawPlayer;
-  World::testing::FixtureMap map;
 };
 
 TEST_F(LossyRoadTest, TheWholeRoadOverABadNetwork) {
@@ -347,19 +286,10 @@ TEST_F(LossyRoadTest, TheWholeRoadOverABadNetwork) {
   rawPlayer->peer = base::New<MMO::Network::ServerPeer>(rawPlayer);
   ASSERT_TRUE(rawPlayer->peer->Connect(relayAddress, NetGame::kBattlePort, key));
   ASSERT_TRUE(Pump([&] { return rawPlayer->connected; }));
-  const auto kit = standin::ChooseStarterKit(*data);
-  standin::Loadout loadout;
-  loadout.userName = "Second";
-  loadout.vehicleId = kit.vehicleId;
-  loadout.weapons = kit.weapons;
-  const std::string secondToken = battle->TicketBook()->Issue(9001, loadout);
-  MMO::Common::EnterToWorld::Request enter;
-  enter.m_iAccountId = 9001;
-  enter.m_strToken = secondToken;
-  const int32_t enterId = rawPlayer->Send(EType::EnterToWorld, enter);
-  ASSERT_TRUE(Pump([&] { return rawPlayer->AnswerOf(enterId) != nullptr; }));
-  const auto otherWorld = MMO::Common::OperationData::From<MMO::Common::EnterToWorld::Response>(
-      rawPlayer->AnswerOf(enterId)->body, 0);
+  const auto entry = rawPlayer->EnterWithStarterKit(*battle->TicketBook(), *data, 9001, "Second");
+  const std::string& secondToken = entry.token;
+  ASSERT_TRUE(Pump([&] { return rawPlayer->AnswerOf(entry.requestId) != nullptr; }));
+  const auto otherWorld = rawPlayer->EnteredWorld(entry.requestId);
   const int32_t otherId = otherWorld->m_itemId;
   base::Ptr<Item> other;
   ASSERT_TRUE(Pump([&] { return game->TryGetItem(EItemType::Avatar, otherId, other); }));

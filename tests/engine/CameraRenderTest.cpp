@@ -145,6 +145,27 @@ TEST_F(Cameras, CamerasRenderByDepthAndRenderCallsFireTheHooks) {
   EXPECT_EQ(explicitCam->renderCount(), 1);
 }
 
+TEST_F(Cameras, ARenderDrawsWithTheTargetAndShaderItsPreCullHooksSet) {
+  auto target = engine::RenderTexture::Create("Target", 4, 4, 16);
+  Ref<engine::Shader> replacement = engine::Shader::Register("Replacement");
+  Ref<Camera> cam = MakeCamera("Cam");
+  cam->SetClearFlags(engine::CameraClearFlags::SolidColor);
+  cam->SetBackgroundColor(Color(1, 0, 0, 1));
+  auto token = Camera::onPreCull().Add([&](Camera& c) {
+    c.SetTargetTexture(Ref<engine::RenderTexture>(target.get()));
+    c.SetReplacementShader(replacement, "RenderType");
+  });
+  cam->Render();
+  Camera::onPreCull().Remove(token);
+  EXPECT_EQ(cam->lastRenderShader(), replacement);
+  EXPECT_EQ(target->GetPixel(3, 3), Color(1, 0, 0, 1));
+  // RenderWithShader draws with its own shader and puts the camera's back afterwards.
+  Ref<engine::Shader> once = engine::Shader::Register("Once");
+  cam->RenderWithShader(once, "");
+  EXPECT_EQ(cam->lastRenderShader(), once);
+  EXPECT_EQ(cam->replacementShader(), replacement);
+}
+
 TEST_F(Cameras, MainIsTheFirstEnabledCameraTaggedMainCamera) {
   Ref<Camera> a = MakeCamera("A");
   Ref<Camera> b = MakeCamera("B");

@@ -325,6 +325,7 @@ TEST_F(EngineTest, DeviceValuesComeFromTheInstalledDevice) {
   device->profile().screenWidth = 1280;
   device->profile().systemLanguage = engine::SystemLanguage::Russian;
   device->profile().persistentDataPath = "/data";
+  device->profile().dataPath = "/app/data";
   device->SetReachabilityAt(1.0f, engine::NetworkReachability::NotReachable);
   device->SetReachabilityAt(2.0f, engine::NetworkReachability::ReachableViaCarrierDataNetwork);
   Application::InstallDevice(device);
@@ -333,6 +334,7 @@ TEST_F(EngineTest, DeviceValuesComeFromTheInstalledDevice) {
   EXPECT_EQ(base::EnumName(Application::systemLanguage()), "Russian");
   EXPECT_EQ(static_cast<int>(Application::systemLanguage()), 30);
   EXPECT_EQ(Application::persistentDataPath(), "/data");
+  EXPECT_EQ(Application::dataPath(), "/app/data");
   EXPECT_EQ(Application::internetReachability(),
             engine::NetworkReachability::ReachableViaLocalAreaNetwork);
   loop.RunFor(1.0f);

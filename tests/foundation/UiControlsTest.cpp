@@ -14,16 +14,22 @@
 #include "engine/Graphic.h"
 #include "engine/Layout.h"
 #include "engine/RectTransform.h"
+#include "engine/RenderTexture.h"
 #include "engine/testing/InputScope.h"
 #include "engine/testing/LogCapture.h"
 #include "engine/testing/ManualLoop.h"
 #include "engine/testing/UiDriver.h"
+#include "foundation/BlurBackground.h"
 #include "foundation/ButtonsGrid.h"
 #include "foundation/ContentSizeFilterEx.h"
 #include "foundation/DragRotator.h"
 #include "foundation/DragTrash2DPI.h"
+#include "foundation/GameLinks.h"
+#include "foundation/OpenUrlBtn.h"
 #include "foundation/Tabs.h"
 #include "foundation/TouchCameraController.h"
+#include "protocol/NetKey.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -506,6 +512,206 @@ TEST_F(SizeFitterTest, TheParentFitterIsTurnedOffAndToggledAfterEachResize) {
   outerFitter->SetEnabled(false);
   fitter->Resize();
   EXPECT_TRUE(outerFitter->enabled());
+}
+
+// ---- Link buttons ------------------------------------------------------------------------------
+
+TEST_F(UiControlsTest, LinkButtonsOpenTheirLinks) {
+  engine::testing::LogCapture log;
+  auto device = std::make_shared<engine::HeadlessDevice>();
+  engine::Application::InstallDevice(device);
+  GameLinks::Set({"https://store.example/ferrowind", "https://store.example/maker", "Share"});
+  struct Case {
+    std::string url;
+    std::vector<std::string> opened;
+  };
+  const Case cases[] = {
+      {"rate", {"https://store.example/ferrowind"}},
+      {"ovy", {"https://store.example/maker"}},
+      {"everyplay", {}},
+      {"https://ferrowind.example/news", {"https://ferrowind.example/news"}},
+      {"Rate", {"Rate"}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    const size_t before = device->OpenedUrls().size();
+    const std::string name = "Link " + std::to_string(n);
+    Ref<Button> button = MakeButton(name, &canvas->transform(), Vector2(50.0f + 100.0f * n++, 50));
+    Ref<Utils::OpenUrlBtn> link = button->gameObject().AddComponent<Utils::OpenUrlBtn>();
+    link->url = c.url;
+    EXPECT_EQ(device->OpenedUrls().size(), before);
+    ASSERT_TRUE(ui.Tap("Canvas/" + name));
+    const std::vector<std::string> opened(device->OpenedUrls().begin() + static_cast<long>(before),
+                                          device->OpenedUrls().end());
+    EXPECT_EQ(opened, c.opened);
+  }
+  GameLinks::Set({});
+  engine::Application::InstallDevice(nullptr);
+}
+
+TEST_F(UiControlsTest, ALinkButtonWithoutItsLinkSetOpensNothingAndSaysSo) {
+  auto device = std::make_shared<engine::HeadlessDevice>();
+  engine::Application::InstallDevice(device);
+  GameLinks::Set({});
+  engine::testing::LogCapture log;
+  Ref<Button> button = MakeButton("Rate", &canvas->transform(), Vector2(50, 50));
+  button->gameObject().AddComponent<Utils::OpenUrlBtn>()->url = "rate";
+  ASSERT_TRUE(ui.Tap("Canvas/Rate"));
+  EXPECT_TRUE(device->OpenedUrls().empty());
+  EXPECT_EQ(log.Count(engine::LogType::Warning), 1);
+  engine::Application::InstallDevice(nullptr);
+}
+
+TEST(GameLinks, TheShippedLinksLoadAndBadFilesAreRefused) {
+  const auto shipped = MMO::Network::DefaultNetworkSettingsPath().parent_path() / "links.json";
+  const GameLinks links = GameLinks::Load(shipped);
+  EXPECT_EQ(links.StorePage.rfind("https://", 0), 0u);
+  EXPECT_EQ(links.DeveloperPage.rfind("https://", 0), 0u);
+  EXPECT_NE(links.StorePage, links.DeveloperPage);
+  for (const char* tag : {"#Ferrowind", "#indiegames", "#mobilegames"})
+    EXPECT_NE(links.ShareText.find(tag), std::string::npos) << tag;
+  EXPECT_EQ(links.ShareMessage(), links.ShareText + "\n" + links.StorePage);
+
+  support::TempDir dir;
+  const auto file = dir / "links.json";
+  EXPECT_THROW(GameLinks::Load(file), base::FormatError);
+  for (const std::string& bad :
+       {std::string("{"), std::string(R"(["a", "b"])"), std::string(R"({"StorePage": "a"})"),
+        std::string(R"({"StorePage": "a", "DeveloperPage": 3})")}) {
+    SCOPED_TRACE(bad);
+    support::WriteFile(file, bad);
+    EXPECT_THROW(GameLinks::Load(file), base::FormatError);
+  }
+}
+
+// ---- Blurred background -------------------------------------------------------------------------
+
+class BlurTest : public UiControlsTest {
+ protected:
+  BlurTest() {
+    engine::DeviceProfile profile;
+    profile.screenWidth = 42;  // a quarter is 10 x 6, by integer division
+    profile.screenHeight = 27;
+    engine::Application::InstallDevice(std::make_shared<engine::HeadlessDevice>(profile));
+    engine::Shader::Register(Utils::BlurBackground::kShaderName);
+    engine::RenderTexture::ScreenBuffer().Fill(engine::Rect(0, 0, 42, 27), Color(0, 0, 1, 1));
+  }
+  ~BlurTest() override { engine::Application::InstallDevice(nullptr); }
+
+  // A dialog below an inactive holder: the raw image on the blur's object, the content group
+  // below it.
+  Ref<Utils::BlurBackground> MakeDialog(int iterations, float spread) {
+    dialog = Element("Dialog", &canvas->transform(), Vector2(21, 13), Vector2(42, 27));
+    dialog->gameObject().SetActive(false);
+    image = dialog->gameObject().AddComponent<engine::RawImage>();
+    content = Element("Content", &dialog->transform(), Vector2(21, 13))
+                  ->gameObject()
+                  .AddComponent<engine::CanvasGroup>();
+    Ref<Utils::BlurBackground> blur = dialog->gameObject().AddComponent<Utils::BlurBackground>();
+    blur->m_childrens = content;
+    blur->iterations = iterations;
+    blur->blurSpread = spread;
+    return blur;
+  }
+
+  Ref<RectTransform> dialog;
+  Ref<engine::RawImage> image;
+  Ref<engine::CanvasGroup> content;
+};
+
+TEST_F(BlurTest, TheScreenIsBlurredAtAQuarterOfItsSizeWithTheConeTaps) {
+  Ref<Utils::BlurBackground> blur = MakeDialog(3, 0.2f);
+  engine::Graphics::ClearRecords();
+  dialog->gameObject().SetActive(true);
+  EXPECT_FALSE(image->enabled());
+  EXPECT_EQ(content->alpha(), 0.0f);
+  EXPECT_TRUE(engine::Graphics::blits().empty());
+  loop.Frame();
+
+  const auto& blits = engine::Graphics::blits();
+  ASSERT_EQ(blits.size(), 5u);
+  auto taps = [](float o) {
+    return std::vector<Vector2>{Vector2(-o, -o), Vector2(-o, o), Vector2(o, o), Vector2(o, -o)};
+  };
+  const float spread = 0.2f;
+  const std::vector<std::vector<Vector2>> offsets = {taps(1.0f), taps(spread * 0.0f + 0.5f),
+                                                     taps(spread * 1.0f + 0.5f),
+                                                     taps(spread * 2.0f + 0.5f)};
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE("pass " + std::to_string(i));
+    ASSERT_TRUE(blits[i].material);
+    EXPECT_EQ(blits[i].material->shaderName(), "Hidden/BlurEffectConeTap");
+    EXPECT_EQ(blits[i].material, blits[0].material);
+    ASSERT_EQ(blits[i].offsets.size(), 4u);
+    for (size_t t = 0; t < 4; ++t) {
+      EXPECT_TRUE(blits[i].offsets[t].x == offsets[i][t].x &&
+                  blits[i].offsets[t].y == offsets[i][t].y)
+          << "tap " << t;
+    }
+    EXPECT_EQ(blits[i].dest->width(), 10);
+    EXPECT_EQ(blits[i].dest->height(), 6);
+    if (i > 0) {
+      EXPECT_EQ(blits[i].source, blits[i - 1].dest);
+    }
+  }
+  // Each cone pass writes a fresh temporary; the last result is copied into the blurred texture.
+  EXPECT_NE(blits[1].dest, blits[0].dest);
+  EXPECT_EQ(blits[4].source, blits[3].dest);
+  Ref<engine::RenderTexture> blurred = blur->BlurredTexture();
+  ASSERT_TRUE(blurred);
+  EXPECT_EQ(blits[4].dest, blurred);
+  EXPECT_EQ(engine::RenderTexture::temporaryInUseCount(), 0);
+  EXPECT_EQ(blurred->width(), 42);
+  EXPECT_EQ(blurred->height(), 27);
+  EXPECT_EQ(blurred->depth(), 0);
+  EXPECT_EQ(blurred->format(), engine::RenderTextureFormat::ARGB32);
+  EXPECT_EQ(blurred->filterMode(), engine::FilterMode::Bilinear);
+  EXPECT_EQ(blurred->GetPixel(20, 13), Color(0, 0, 1, 1));
+  EXPECT_FALSE(blits[0].source) << "the screen copy is destroyed";
+
+  EXPECT_TRUE(image->enabled());
+  EXPECT_EQ(image->texture(), Ref<engine::Texture>(blurred));
+  EXPECT_EQ(content->alpha(), 1.0f);
+}
+
+TEST_F(BlurTest, EachEnableReleasesTheLastTextureAndTheMaterialIsMadeOnce) {
+  Ref<Utils::BlurBackground> blur = MakeDialog(1, 0.5f);
+  dialog->gameObject().SetActive(true);
+  loop.Frame();
+  Ref<engine::RenderTexture> first = blur->BlurredTexture();
+  ASSERT_TRUE(first);
+  const Ref<engine::Material> material = Utils::BlurBackground::Material();
+
+  dialog->gameObject().SetActive(false);
+  EXPECT_TRUE(first) << "kept while the dialog is closed";
+  engine::Graphics::ClearRecords();
+  dialog->gameObject().SetActive(true);
+  EXPECT_FALSE(first);
+  EXPECT_FALSE(image->texture());
+  EXPECT_FALSE(image->enabled());
+  EXPECT_EQ(content->alpha(), 0.0f);
+  loop.Frame();
+  Ref<engine::RenderTexture> second = blur->BlurredTexture();
+  ASSERT_TRUE(second);
+  ASSERT_EQ(engine::Graphics::blits().size(), 3u);
+  EXPECT_EQ(engine::Graphics::blits()[0].material, material);
+  EXPECT_EQ(Utils::BlurBackground::Material(), material);
+
+  engine::Object::Destroy(blur);
+  loop.Frame();
+  EXPECT_FALSE(second);
+}
+
+TEST_F(BlurTest, ADialogClosedBeforeItsFrameEndsStaysHiddenAndBlursNothing) {
+  MakeDialog(3, 0.2f);
+  engine::Graphics::ClearRecords();
+  dialog->gameObject().SetActive(true);
+  dialog->gameObject().SetActive(false);
+  loop.Frame();
+  EXPECT_TRUE(engine::Graphics::blits().empty());
+  EXPECT_FALSE(image->enabled());
+  EXPECT_EQ(content->alpha(), 0.0f);
 }
 
 }  // namespace

@@ -102,6 +102,7 @@ TEST_F(ShadowLife, SetUpAtStart) {
   EXPECT_EQ(screen->depth(), -1.0f);
   EXPECT_TRUE(screen->enabled());
 
+  // The frame's renders have fitted each camera's place, size, aspect and far plane since.
   for (int k = 0; k < 4; ++k) {
     SCOPED_TRACE(k);
     Ref<Camera> m = c.shadowMapCamera(k);
@@ -109,11 +110,7 @@ TEST_F(ShadowLife, SetUpAtStart) {
     EXPECT_EQ(m->eventMask(), 0);
     EXPECT_EQ(m->clearFlags(), engine::CameraClearFlags::Nothing);
     EXPECT_TRUE(m->orthographic());
-    EXPECT_EQ(m->orthographicSize(), 1.0f);
-    EXPECT_EQ(m->aspect(), 1.0f);
     EXPECT_EQ(m->nearClipPlane(), 0.0f);
-    EXPECT_EQ(m->farClipPlane(), 2.0f);
-    ExpectNear(m->transform().position(), Vector3::zero());
     ExpectNear(m->transform().forward(), Vector3(1, 0, 0));
     EXPECT_EQ(m->cullingMask(), 0x11);
     EXPECT_EQ(m->replacementShader(), Shader::Find("ShadowMap"));
@@ -134,14 +131,38 @@ TEST_F(ShadowLife, SetUpAtStart) {
   Vector3 p = c.shadowMapBaseViewProjectionMatrix().MultiplyPoint(Vector3(3, 4, 5));
   ExpectNear(p, Vector3(-5, 4, 2));
 
-  // Each frame the component renders camera 0 and the screen-shadow camera once more.
+  // Each frame the component renders camera 0 and the screen-shadow camera once more. The skip
+  // schedule steps at both renders of camera 0: of the counters (1, 2, 3) left at (0, 1, 2) by
+  // the first frame, cascade 1 is fitted at the component's render and skipped at the engine's,
+  // cascade 2 skipped and then fitted, cascade 3 skipped twice.
   int r0 = c.shadowMapCamera(0)->renderCount();
   int r1 = c.shadowMapCamera(1)->renderCount();
+  int r2 = c.shadowMapCamera(2)->renderCount();
+  int r3 = c.shadowMapCamera(3)->renderCount();
   int rs = screen->renderCount();
   loop.Frame();
   EXPECT_EQ(c.shadowMapCamera(0)->renderCount() - r0, 2);
-  EXPECT_EQ(c.shadowMapCamera(1)->renderCount() - r1, 1);
+  EXPECT_EQ(c.shadowMapCamera(1)->renderCount() - r1, 0);
+  EXPECT_EQ(c.shadowMapCamera(2)->renderCount() - r2, 1);
+  EXPECT_EQ(c.shadowMapCamera(3)->renderCount() - r3, 0);
   EXPECT_EQ(screen->renderCount() - rs, 2);
+
+  {
+    // Before any render each camera has the common set-up: size 1, aspect 1, far 2, at the
+    // origin.
+    ShadowController unrendered(*collector);
+    unrendered.SetViewCamera(view, light);
+    for (int k = 0; k < 4; ++k) {
+      SCOPED_TRACE(k);
+      Ref<Camera> m = unrendered.shadowMapCamera(k);
+      ASSERT_TRUE(m);
+      EXPECT_EQ(m->orthographicSize(), 1.0f);
+      EXPECT_EQ(m->aspect(), 1.0f);
+      EXPECT_EQ(m->farClipPlane(), 2.0f);
+      ExpectNear(m->transform().position(), Vector3::zero());
+    }
+    unrendered.Destroy();
+  }
 }
 
 TEST_F(ShadowLife, RangeOfAHundredthOrLessTearsDown) {
@@ -258,7 +279,8 @@ TEST_F(ShadowLife, EnabledBeforeStartWaitsForStart) {
   EXPECT_FALSE(shadows->shadowController());
   loop.Frame();
   EXPECT_TRUE(shadows->shadowController());
-  EXPECT_EQ(RenderTexture::createdCount(), 4);
+  // Four shadow maps made once, and the frame's screen texture with its two blur targets.
+  EXPECT_EQ(RenderTexture::createdCount(), 4 + 3);
 }
 
 TEST_F(ShadowLife, NothingWithoutSupportCollectorCameraOrLight) {
