@@ -1,6 +1,7 @@
 #include "content/Content.h"
 
 #include "content/AssetCatalogues.h"
+#include "content/BattleAssets.h"
 #include "content/HexWalkScene.h"
 #include "content/LoaderScene.h"
 #include "engine/RenderTexture.h"
@@ -13,6 +14,7 @@ void Register() {
   engine::Shader::Register(Utils::BlurBackground::kShaderName);
   RegisterLoaderScene();
   RegisterAssetCatalogues();
+  RegisterBattleAssets();
   RegisterHexWalkScene();
 }
 

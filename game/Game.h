@@ -134,11 +134,12 @@ class Game : public engine::ScriptableObject, public IGameListener {
   void OnPlayerGameResult(::NetGame& game,
                           const base::Ptr<MMO::Common::PlayerGameResult>& data) override;
   base::Ptr<Items::Inventory> CreateInventory(AvatarItem& owner) override;
+  // This object as the battle client's listener (shares the asset's ownership).
+  base::Ptr<IGameListener> AsListener();
 
  private:
   // The first property set of an avatar: runs the waiting queue once per avatar.
   void OnServerSetPlayerProperty(const base::Ptr<Item>& item);
-  base::Ptr<IGameListener> AsListener();
 
   base::Ptr<GameSettings> m_settings;
   base::Ptr<::NetGame> m_netProxy;
