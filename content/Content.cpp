@@ -4,6 +4,7 @@
 #include "content/BattleAssets.h"
 #include "content/HexWalkScene.h"
 #include "content/LoaderScene.h"
+#include "content/StartScene.h"
 #include "engine/RenderTexture.h"
 #include "foundation/BlurBackground.h"
 
@@ -13,6 +14,7 @@ void Register() {
   // The shaders that the game's materials are made from.
   engine::Shader::Register(Utils::BlurBackground::kShaderName);
   RegisterLoaderScene();
+  RegisterStartScenes();
   RegisterAssetCatalogues();
   RegisterBattleAssets();
   RegisterHexWalkScene();
