@@ -2,6 +2,7 @@
 
 #include "content/AssetCatalogues.h"
 #include "content/BattleAssets.h"
+#include "content/HangarScene.h"
 #include "content/HexWalkScene.h"
 #include "content/LoaderScene.h"
 #include "content/StartScene.h"
@@ -15,6 +16,7 @@ void Register() {
   engine::Shader::Register(Utils::BlurBackground::kShaderName);
   RegisterLoaderScene();
   RegisterStartScenes();
+  RegisterHangarScenes();
   RegisterAssetCatalogues();
   RegisterBattleAssets();
   RegisterHexWalkScene();

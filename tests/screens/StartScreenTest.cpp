@@ -145,11 +145,15 @@ TEST_P(StartScreenMessageTest, ServerMessageIsShownOnlyAboveTwoCharacters) {
 }
 
 TEST_F(StartScreenTest, NormalLoginLoadsTheHangarWithTheStoredToken) {
+  // A fresh installation: no token stored (the storage is process-wide).
   engine::PlayerPrefs::SetString("m_accessToken", "");
+  Core::LocalStorage::Instance().m_accessToken.clear();
+  const int savesBefore = prefs->saves;
   Road(ELoginType::eNORMAL, false, [&] { return Builds("ZareDevid") == 1; });
   const std::string token = Core::LocalStorage::Instance().m_accessToken;
   EXPECT_EQ(token.size(), 36u);
   EXPECT_EQ(engine::PlayerPrefs::GetString("m_accessToken"), token);
+  EXPECT_GT(prefs->saves, savesBefore);
   EXPECT_FALSE(RcClient::Instance()->m_rc->Token.IsNull());
   EXPECT_EQ(LastParam("login", "success"), "True");
   EXPECT_EQ(LastParam("login", "err"), "SUCCESS");
