@@ -7,7 +7,9 @@
 #include "engine/Application.h"
 #include "engine/RemoteSettings.h"
 #include "engine/SceneManager.h"
+#include "game/Game.h"
 #include "game/RcClient.h"
+#include "tests/support/Loopback.h"
 
 namespace screens_test {
 
@@ -18,7 +20,22 @@ ScreensFixture::ScreensFixture() {
   content::RegisterStartScenes();
 }
 
-ScreensFixture::~ScreensFixture() = default;
+ScreensFixture::~ScreensFixture() {
+  if (Core::Game::Exists()) Core::Game::Instance()->EndGame();
+  battle.reset();
+}
+
+void ScreensFixture::StartBattle(bool wrongKey) {
+  standin::BattleSettings b;
+  b.connectionKey = wrongKey ? "not the key" : key;
+  b.logger = standinLog;
+  b.tickets = tickets;
+  battleAddress = support::BindFirstFreeLoopback([&](const std::string& address) {
+    b.address = address;
+    battle = std::make_unique<standin::BattleStandin>(b);
+    return battle->Start();
+  });
+}
 
 void ScreensFixture::UseStandin(MMO::Common::ELoginType type, bool failLogins) {
   standin::AccountSettings settings;
@@ -26,6 +43,8 @@ void ScreensFixture::UseStandin(MMO::Common::ELoginType type, bool failLogins) {
   settings.logger = standinLog;
   settings.loginType = type;
   settings.failLogins = failLogins;
+  settings.tickets = tickets;
+  if (!battleAddress.empty()) settings.battleHost = battleAddress;
   standin = std::make_unique<standin::AccountStandin>(settings);
 }
 
@@ -39,6 +58,7 @@ void ScreensFixture::StartStandinRemote() {
 void ScreensFixture::Step(float dt) {
   loop.Frame(dt);
   Reseption::RcClient::Instance()->OnUpdate();
+  if (Core::Game::Exists()) Core::Game::Instance()->OnUpdate();
 }
 
 bool ScreensFixture::StepUntil(const std::function<bool()>& done, int maxFrames) {

@@ -14,6 +14,7 @@
 #include "engine/testing/UiDriver.h"
 #include "tests/support/EntryTestSupport.h"
 #include "tools/standin/AccountStandin.h"
+#include "tools/standin/BattleStandin.h"
 
 namespace screens_test {
 
@@ -22,8 +23,12 @@ class ScreensFixture : public support::AccountStandinFixture {
   ScreensFixture();
   ~ScreensFixture() override;
 
-  // A new stand-in (not started) answering logins with `type`, or failing them.
+  // A new stand-in (not started) answering logins with `type`, or failing them; its join event
+  // names the battle stand-in when one was started.
   void UseStandin(MMO::Common::ELoginType type, bool failLogins = false);
+  // Starts a battle stand-in on 5140 of the first free loopback address, sharing the account
+  // stand-in's tickets; with `wrongKey` it refuses every connection.
+  void StartBattle(bool wrongKey = false);
   // Starts the stand-in and names it in the remote settings (the start screen reads them).
   void StartStandinRemote();
 
@@ -42,6 +47,9 @@ class ScreensFixture : public support::AccountStandinFixture {
   // No log line names the access token or the connection key.
   void ExpectNoSecretLogged(const std::string& token);
 
+  std::shared_ptr<standin::Tickets> tickets = std::make_shared<standin::Tickets>();
+  std::string battleAddress;
+  std::unique_ptr<standin::BattleStandin> battle;
   std::shared_ptr<engine::testing::ScriptedRemoteSettings> remote =
       std::make_shared<engine::testing::ScriptedRemoteSettings>();
   std::shared_ptr<engine::testing::FakeDevice> device =
