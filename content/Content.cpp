@@ -2,6 +2,7 @@
 
 #include "content/AssetCatalogues.h"
 #include "content/BattleAssets.h"
+#include "content/BattleScene.h"
 #include "content/HangarScene.h"
 #include "content/HexWalkScene.h"
 #include "content/LoaderScene.h"
@@ -17,6 +18,7 @@ void Register() {
   RegisterLoaderScene();
   RegisterStartScenes();
   RegisterHangarScenes();
+  RegisterBattleScene();
   RegisterAssetCatalogues();
   RegisterBattleAssets();
   RegisterHexWalkScene();

@@ -59,6 +59,8 @@ void ScreensFixture::Step(float dt) {
   loop.Frame(dt);
   Reseption::RcClient::Instance()->OnUpdate();
   if (Core::Game::Exists()) Core::Game::Instance()->OnUpdate();
+  const std::string active = ActiveScene();
+  if (!active.empty() && (scenes.empty() || scenes.back() != active)) scenes.push_back(active);
 }
 
 bool ScreensFixture::StepUntil(const std::function<bool()>& done, int maxFrames) {

@@ -47,6 +47,8 @@ class ScreensFixture : public support::AccountStandinFixture {
   // No log line names the access token or the connection key.
   void ExpectNoSecretLogged(const std::string& token);
 
+  // The scenes that became active, in order (seen after each step).
+  std::vector<std::string> scenes;
   std::shared_ptr<standin::Tickets> tickets = std::make_shared<standin::Tickets>();
   std::string battleAddress;
   std::unique_ptr<standin::BattleStandin> battle;

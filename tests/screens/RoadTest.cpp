@@ -1,0 +1,94 @@
+// The main road through the content's scenes against both stand-ins on loopback: "Start", the
+// login, the hangar, the battle button, the lobby's requests, the join and "Map_5" with the rule
+// view registered and the world entered; the stand-ins got the requests in order and no log
+// line holds the access token or the connection key. Also the account lost in the hangar.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "client/NetGame.h"
+#include "content/Content.h"
+#include "engine/SceneManager.h"
+#include "game/Game.h"
+#include "game/LocalStorage.h"
+#include "game/RcClient.h"
+#include "screens/AngarRoot.h"
+#include "screens/StartScreen.h"
+#include "tests/screens/ScreensTestSupport.h"
+#include "world/GameRules.h"
+
+namespace screens_test {
+namespace {
+
+using Reseption::ERcConnectState;
+using Reseption::RcClient;
+
+class RoadTest : public ScreensFixture {
+ protected:
+  RoadTest() { content::Register(); }
+
+  void ToHangar() {
+    UseStandin(MMO::Common::ELoginType::eNORMAL);
+    StartStandinRemote();
+    remote->Set(UI::StartScreen::GateKey(), true);
+    engine::SceneManager::LoadScene("Start");
+    ASSERT_TRUE(StepUntil([] {
+      return UI2::Angar::AngarRoot::Instance() &&
+             !UI2::Angar::AngarRoot::Instance()->m_navigationHistory.empty();
+    }));
+  }
+
+  // The operations the account stand-in answered, in order (first occurrence of each).
+  std::vector<std::string> AccountOperations() {
+    std::vector<std::string> ops;
+    for (const auto& line : standinLog->Lines()) {
+      const auto at = line.text.find(" id:");
+      if (at == std::string::npos) continue;
+      const auto begin = line.text.rfind(' ', at - 1);
+      const std::string op = line.text.substr(begin == std::string::npos ? 0 : begin + 1,
+                                              at - (begin == std::string::npos ? 0 : begin + 1));
+      if (std::find(ops.begin(), ops.end(), op) == ops.end()) ops.push_back(op);
+    }
+    return ops;
+  }
+};
+
+TEST_F(RoadTest, FromStartToTheBattleScene) {
+  StartBattle();
+  ToHangar();
+  ASSERT_TRUE(ui.Tap("Canvas/Screens/Main/Battle"));
+  const bool entered = StepUntil([] {
+    auto game = Core::Game::Instance();
+    return game->Rules && game->GetNetGame() && game->GetNetGame()->Avatar();
+  });
+  ASSERT_TRUE(entered);
+  EXPECT_EQ(scenes, (std::vector<std::string>{"Start", "ZareDevid", "Map_5"}));
+  auto rules = Core::Game::Instance()->Rules.As<GameRules>();
+  ASSERT_TRUE(rules);
+  // The avatar views are placed under the rule view.
+  ASSERT_TRUE(StepUntil([&] { return rules->transform().childCount() > 0; }));
+  const auto ops = AccountOperations();
+  const std::vector<std::string> expected = {"Login", "Cl2Rc_GetGameServersList",
+                                             "Cl2Rc_UpdateGameServersInfo", "GameRequest"};
+  for (size_t i = 0, at = 0; i < expected.size(); ++i) {
+    auto found = std::find(ops.begin() + static_cast<long>(at), ops.end(), expected[i]);
+    ASSERT_NE(found, ops.end()) << expected[i];
+    at = static_cast<size_t>(found - ops.begin());
+  }
+  const auto names = EventNames();
+  EXPECT_NE(std::find(names.begin(), names.end(), "map_load_success"), names.end());
+  ExpectNoSecretLogged(Core::LocalStorage::Instance().m_accessToken);
+}
+
+TEST_F(RoadTest, AccountLostInTheHangarLeadsBackToStart) {
+  ToHangar();
+  standin->Stop();
+  ASSERT_TRUE(StepUntil([&] { return scenes.size() >= 3 && scenes.back() == "Start"; }));
+  EXPECT_EQ(RcClient::Instance()->ConnectState(), ERcConnectState::DISCONNECT);
+}
+
+}  // namespace
+}  // namespace screens_test
