@@ -39,6 +39,7 @@ bool Reachable() {
 std::string StartScreen::AccessToken() {
   Core::LocalStorage& storage = Core::LocalStorage::Instance();
   if (storage.m_accessToken.empty()) {
+    engine::Debug::Log("AccessToken: a new one is made");
     storage.m_accessToken = engine::Random::NewGuid();
     storage.Save();
   }
@@ -153,7 +154,9 @@ void StartScreen::Login() {
 void StartScreen::RcClient_OnChangeConnectState(ERcConnectState state) {
   switch (state) {
     case ERcConnectState::CONNECT: {
-      engine::Debug::Log("Login: try login");
+      engine::Debug::Log(Core::LocalStorage::Instance().m_accessToken.empty()
+                             ? "Login: try login with a new access token"
+                             : "Login: try login with the stored access token");
       const MMO::Common::Platform platform =
           engine::Application::platform() == engine::RuntimePlatform::Android
               ? MMO::Common::Platform::ANDROID
