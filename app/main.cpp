@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/Options.h"
-#include "app/RoadActions.h"
 #include "content/Content.h"
+#include "content/RoadActions.h"
 #include "engine/Analytics.h"
 #include "engine/Application.h"
 #include "engine/Clock.h"
@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<engine::InputScript> script;
   if (options.inputScript) {
     script = std::make_unique<engine::InputScript>();
-    app::RegisterRoadActions(*script);
+    content::RegisterRoadActions(*script);
     if (!script->LoadFile(*options.inputScript, error)) {
       std::fprintf(stderr, "ferrowind: input script %s: %s\n", options.inputScript->c_str(),
                    error.c_str());
@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
   engine::PlayerPrefs::Save();
   if (script && script->failed()) {
     std::fprintf(stderr, "ferrowind: the script failed at step: %s\n",
-                 app::CurrentRoadStep().c_str());
+                 content::CurrentRoadStep().c_str());
     return 1;
   }
   return 0;

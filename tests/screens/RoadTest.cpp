@@ -6,11 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "client/NetGame.h"
 #include "content/Content.h"
+#include "content/RoadActions.h"
+#include "engine/Application.h"
+#include "engine/InputScript.h"
 #include "engine/SceneManager.h"
 #include "game/Game.h"
 #include "game/LocalStorage.h"
@@ -88,6 +94,62 @@ TEST_F(RoadTest, AccountLostInTheHangarLeadsBackToStart) {
   standin->Stop();
   ASSERT_TRUE(StepUntil([&] { return scenes.size() >= 3 && scenes.back() == "Start"; }));
   EXPECT_EQ(RcClient::Instance()->ConnectState(), ERcConnectState::DISCONNECT);
+}
+
+// The road script of `make run`, played by the same input-script player and road actions from the
+// first scene on (the application entry services both connections), against in-process stand-ins.
+class RoadScriptTest : public RoadTest {
+ protected:
+  // Plays the script; true when it finished without failing.
+  bool Play() {
+    engine::InputScript script;
+    content::RegisterRoadActions(script);
+    std::string error;
+    if (!script.LoadFile(std::string(FERRO_CONTENT_DIR) + "/road.txt", error)) {
+      ADD_FAILURE() << error;
+      return false;
+    }
+    engine::SceneManager::LoadScene(0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!script.finished() && std::chrono::steady_clock::now() < deadline) {
+      script.Step();
+      loop.Frame(0.05f);
+      const std::string active = ActiveScene();
+      if (!active.empty() && (scenes.empty() || scenes.back() != active)) scenes.push_back(active);
+      if (onFrame) onFrame();
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return script.finished() && !script.failed();
+  }
+  std::function<void()> onFrame;
+};
+
+TEST_F(RoadScriptTest, PlaysTheRoadToTheBattleAndQuits) {
+  StartBattle();
+  UseStandin(MMO::Common::ELoginType::eNORMAL);
+  StartStandinRemote();
+  remote->Set(UI::StartScreen::GateKey(), true);
+  ASSERT_TRUE(Play());
+  EXPECT_EQ(scenes, (std::vector<std::string>{"Loader", "ConnectToServer", "ZareDevid", "Map_5"}));
+  EXPECT_TRUE(engine::Application::IsQuitRequested());
+  EXPECT_EQ(content::CurrentRoadStep(), "quit");
+  const auto m = log.Messages(engine::LogType::Log);
+  EXPECT_NE(std::find(m.begin(), m.end(), "Road step: local avatar"), m.end());
+  EXPECT_NE(std::find(m.begin(), m.end(), "Login: try login with a new access token"), m.end());
+  ExpectNoSecretLogged(Core::LocalStorage::Instance().m_accessToken);
+}
+
+TEST_F(RoadScriptTest, AStandinStoppedMidwayFailsTheStepItHappensIn) {
+  StartBattle();
+  UseStandin(MMO::Common::ELoginType::eNORMAL);
+  StartStandinRemote();
+  remote->Set(UI::StartScreen::GateKey(), true);
+  // The battle stand-in goes once the hangar shows: the join cannot reach the battle.
+  onFrame = [this] {
+    if (battle && ActiveScene() == "ZareDevid") battle.reset();
+  };
+  EXPECT_FALSE(Play());
+  EXPECT_EQ(content::CurrentRoadStep(), "join");
 }
 
 }  // namespace

@@ -8,10 +8,10 @@
 
 #include "engine/InputScript.h"
 
-namespace app {
+namespace content {
 
 void RegisterRoadActions(engine::InputScript& script);
 // The last step named by the script ("" before the first).
 const std::string& CurrentRoadStep();
 
-}  // namespace app
+}  // namespace content

@@ -1,11 +1,11 @@
-#include "app/RoadActions.h"
+#include "content/RoadActions.h"
 
 #include "engine/Debug.h"
 #include "engine/SceneManager.h"
 #include "engine/UiQuery.h"
 #include "game/Game.h"
 
-namespace app {
+namespace content {
 
 namespace {
 
@@ -61,4 +61,4 @@ void RegisterRoadActions(engine::InputScript& script) {
   });
 }
 
-}  // namespace app
+}  // namespace content
