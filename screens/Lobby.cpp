@@ -77,10 +77,13 @@ void Lobby::Responce_GetGameServersList(const base::Ptr<MMO::Common::IOperationH
 
 engine::Routine Lobby::PingServers() {
   AnalyticsManager::Instance().OnCustomEvent("lobby_sv_ping");
+  // Named, not temporaries of the awaited call: the routine's arguments must outlive it whole.
   engine::Ref<Lobby> self(this);
-  co_await CollectServersPing(engine::Ref<engine::MonoBehaviour>(this), [self] {
+  engine::Ref<engine::MonoBehaviour> host(this);
+  std::function<void()> success = [self] {
     if (self) self->OnPingSuccess();
-  });
+  };
+  co_await CollectServersPing(host, std::move(success));
 }
 
 engine::Routine Lobby::CollectServersPing(engine::Ref<engine::MonoBehaviour> pingObj,

@@ -116,12 +116,10 @@ class RoadScriptTest : public RoadTest {
       loop.Frame(0.05f);
       const std::string active = ActiveScene();
       if (!active.empty() && (scenes.empty() || scenes.back() != active)) scenes.push_back(active);
-      if (onFrame) onFrame();
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return script.finished() && !script.failed();
   }
-  std::function<void()> onFrame;
 };
 
 TEST_F(RoadScriptTest, PlaysTheRoadToTheBattleAndQuits) {
@@ -139,17 +137,17 @@ TEST_F(RoadScriptTest, PlaysTheRoadToTheBattleAndQuits) {
   ExpectNoSecretLogged(Core::LocalStorage::Instance().m_accessToken);
 }
 
-TEST_F(RoadScriptTest, AStandinStoppedMidwayFailsTheStepItHappensIn) {
-  StartBattle();
+TEST_F(RoadScriptTest, ARefusedBattleConnectionFailsTheJoinStep) {
+  // The battle stand-in keeps its address (so no other test's can take it) and refuses the key:
+  // the lobby goes back to "Start" and closes the account connection.
+  StartBattle(true);
   UseStandin(MMO::Common::ELoginType::eNORMAL);
   StartStandinRemote();
   remote->Set(UI::StartScreen::GateKey(), true);
-  // The battle stand-in goes once the hangar shows: the join cannot reach the battle.
-  onFrame = [this] {
-    if (battle && ActiveScene() == "ZareDevid") battle.reset();
-  };
   EXPECT_FALSE(Play());
   EXPECT_EQ(content::CurrentRoadStep(), "join");
+  EXPECT_EQ(std::count(scenes.begin(), scenes.end(), "Map_5"), 0);
+  EXPECT_NE(std::find(scenes.begin(), scenes.end(), "Start"), scenes.end());
 }
 
 }  // namespace
