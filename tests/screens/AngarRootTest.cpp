@@ -231,3 +231,52 @@ TEST_F(AngarRootTest, SquadStartDoesNotEchoForEver) {
 
 }  // namespace
 }  // namespace screens_test
+
+namespace screens_test {
+namespace {
+
+TEST_F(AngarRootTest, SquadButtonsFollowTheReadyFlags) {
+  EnterHangar();
+  auto rc = Reseption::RcClient::Instance()->m_rc;
+  using Member = Reseption::Group::MemberInfo;
+  const std::string main = "Canvas/Screens/Main/";
+  auto shown = [&] {
+    std::string s;
+    for (const char* name : {"Battle", "Ready", "NotReady", "Group"})
+      if (ui.IsShown(main + name)) s += std::string(s.empty() ? "" : " ") + name;
+    return s;
+  };
+  Step();
+  EXPECT_EQ(shown(), "Battle");
+
+  // This player leads a squad of three.
+  rc->Group = base::New<Reseption::Group>(rc->AccountId, base::NullableString("me"));
+  auto& members = rc->Group->Members();
+  members[1] = base::New<Member>(rc->AccountId + 1, base::NullableString("two"));
+  members[2] = base::New<Member>(rc->AccountId + 2, base::NullableString("three"));
+  Step();
+  EXPECT_EQ(shown(), "Ready Group") << "the leader is not ready";
+  members[0]->ready = true;
+  members[1]->ready = true;
+  Step();
+  EXPECT_EQ(shown(), "NotReady Group") << "a member is not ready";
+  members[2]->ready = true;
+  Step();
+  EXPECT_EQ(shown(), "Battle Group");
+
+  // Another player leads: this player's own flag decides.
+  rc->Group = base::New<Reseption::Group>(rc->AccountId + 5, base::NullableString("lead"));
+  rc->Group->Members()[1] = base::New<Member>(rc->AccountId, base::NullableString("me"));
+  Step();
+  EXPECT_EQ(shown(), "Ready Group");
+  rc->Group->Members()[1]->ready = true;
+  Step();
+  EXPECT_EQ(shown(), "NotReady Group");
+
+  rc->Group = nullptr;
+  Step();
+  EXPECT_EQ(shown(), "Battle");
+}
+
+}  // namespace
+}  // namespace screens_test
