@@ -13,6 +13,7 @@
 
 #include "app/Options.h"
 #include "content/Content.h"
+#include "content/RoadActions.h"
 #include "engine/Analytics.h"
 #include "engine/Application.h"
 #include "engine/Clock.h"
@@ -131,6 +132,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<engine::InputScript> script;
   if (options.inputScript) {
     script = std::make_unique<engine::InputScript>();
+    content::RegisterRoadActions(*script);
     if (!script->LoadFile(*options.inputScript, error)) {
       std::fprintf(stderr, "ferrowind: input script %s: %s\n", options.inputScript->c_str(),
                    error.c_str());
@@ -151,5 +153,10 @@ int main(int argc, char** argv) {
   // Requests still running are dropped, not waited for.
   platform::http::Http::Install(nullptr);
   engine::PlayerPrefs::Save();
-  return script && script->failed() ? 1 : 0;
+  if (script && script->failed()) {
+    std::fprintf(stderr, "ferrowind: the script failed at step: %s\n",
+                 content::CurrentRoadStep().c_str());
+    return 1;
+  }
+  return 0;
 }

@@ -3,9 +3,11 @@
 #include "content/AssetCatalogues.h"
 #include "content/AvatarViews.h"
 #include "content/BattleAssets.h"
+#include "content/BattleScene.h"
+#include "content/HangarScene.h"
 #include "content/HexWalkScene.h"
 #include "content/LoaderScene.h"
-#include "content/Map5Scene.h"
+#include "content/StartScene.h"
 #include "engine/RenderTexture.h"
 #include "foundation/BlurBackground.h"
 
@@ -15,11 +17,13 @@ void Register() {
   // The shaders that the game's materials are made from.
   engine::Shader::Register(Utils::BlurBackground::kShaderName);
   RegisterLoaderScene();
+  RegisterStartScenes();
+  RegisterHangarScenes();
+  RegisterBattleScene();
   RegisterAssetCatalogues();
   RegisterBattleAssets();
   RegisterAvatarViews();
   RegisterHexWalkScene();
-  RegisterMap5Scene();
 }
 
 }  // namespace content

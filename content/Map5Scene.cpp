@@ -49,7 +49,9 @@ void AddMesh(engine::GameObject& go) {
   go.AddComponent<engine::MeshRenderer>()->SetSharedMaterial(TileMaterial());
 }
 
-void RegisterTemplates() {
+}  // namespace
+
+void RegisterMap5Templates() {
   Resources::Register(kTileMaterial,
                       [] { return engine::Material::Create("Tiles", "Mobile/Diffuse"); });
   Resources::Register(kProjectorMaterial, [] {
@@ -104,15 +106,16 @@ void RegisterTemplates() {
   });
 }
 
-void BuildTileMap() {
+void BuildMap5TileMap(float height) {
   auto node = engine::GameObject::Create("TileMap");
+  node->transform().SetPosition(Vector3(0.0f, height, 0.0f));
   auto palette = node->AddComponent<MapAsset>();
   palette->m_terrain = {Resources::Load<engine::Template>(kGround)};
   palette->m_wall = {Resources::Load<engine::Template>(kWall)};
   palette->m_env = {Resources::Load<engine::Template>(kRock),
                     Resources::Load<engine::Template>(kTree)};
   auto map = node->AddComponent<Map>();
-  map->m_name = kMap5SceneName;
+  map->m_name = "Map_5";
   map->width = kMap5Tiles;
   map->height = kMap5Tiles;
   map->asset = palette;
@@ -131,46 +134,24 @@ void BuildTileMap() {
   const auto rock = palette->GetByName("Rock");
   const auto tree = palette->GetByName("Tree");
   const engine::Quaternion upright = engine::Quaternion::identity();
-  for (const Vector3& at :
-       {Vector3(85.0f, 0.0f, 150.0f), Vector3(160.0f, 0.0f, 205.0f), Vector3(230.0f, 0.0f, 95.0f)})
+  for (const Vector3& at : {Vector3(85.0f, height, 150.0f), Vector3(160.0f, height, 205.0f),
+                            Vector3(230.0f, height, 95.0f)})
     map->AddEnvObj(at, rock, upright, false);
-  for (const Vector3& at : {Vector3(45.0f, 0.0f, 45.0f), Vector3(275.0f, 0.0f, 275.0f),
-                            Vector3(45.0f, 0.0f, 275.0f), Vector3(275.0f, 0.0f, 45.0f)})
+  for (const Vector3& at : {Vector3(45.0f, height, 45.0f), Vector3(275.0f, height, 275.0f),
+                            Vector3(45.0f, height, 275.0f), Vector3(275.0f, height, 45.0f)})
     map->AddEnvObj(at, tree, engine::Quaternion::Euler(0.0f, 30.0f, 0.0f), false);
 }
 
-// The camera of the tactics view, with the game view's clip planes and size, and the shadow
-// projector its quality check switches.
-void BuildMainCamera() {
-  auto eye = engine::GameObject::Create("Main Camera");
-  eye->SetTag("MainCamera");
-  eye->transform().SetPosition(Vector3(160.0f, 60.0f, 160.0f));
-  eye->transform().SetRotation(engine::Quaternion::Euler(90.0f, 0.0f, 0.0f));
-  auto camera = eye->AddComponent<engine::Camera>();
-  camera->SetOrthographic(true);
-  camera->SetOrthographicSize(31.0f);
-  camera->SetNearClipPlane(-5.0f);
-  camera->SetFarClipPlane(75.0f);
-
+void AddShadowQualityCheck(engine::GameObject& eye) {
   auto node = engine::GameObject::Create("Shadow Projector");
-  node->transform().SetParent(&eye->transform(), false);
+  node->transform().SetParent(&eye.transform(), false);
   auto projector = node->AddComponent<engine::Projector>();
   projector->orthographic = true;
   projector->orthographicSize = 31.0f;
   projector->SetMaterial(Resources::Load<engine::Material>(kProjectorMaterial));
 
-  auto check = eye->AddComponent<CameraQualityCheck>();
+  auto check = eye.AddComponent<CameraQualityCheck>();
   check->m_projector = projector;
-}
-
-}  // namespace
-
-void RegisterMap5Scene() {
-  RegisterTemplates();
-  engine::SceneManager::Register(kMap5SceneName, kMap5SceneIndex, [] {
-    BuildTileMap();
-    BuildMainCamera();
-  });
 }
 
 }  // namespace content

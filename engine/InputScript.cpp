@@ -75,7 +75,11 @@ InputScript::InputScript(std::shared_ptr<ManualInput> input)
     : m_input(input ? std::move(input) : std::make_shared<ManualInput>()) {}
 
 void InputScript::Register(const std::string& name, int minArgs, int maxArgs, Handler handler) {
-  m_registered[name] = Registered{minArgs, maxArgs, std::move(handler)};
+  m_registered[name] = Registered{minArgs, maxArgs, std::move(handler), {}};
+}
+
+void InputScript::RegisterWait(const std::string& name, int minArgs, int maxArgs, Condition done) {
+  m_registered[name] = Registered{minArgs + 1, maxArgs + 1, {}, std::move(done)};
 }
 
 bool InputScript::Parse(const std::string& raw, int number, Action& a, std::string& error) const {
@@ -147,7 +151,9 @@ bool InputScript::Parse(const std::string& raw, int number, Action& a, std::stri
     if (!args.empty()) error = "quit takes no arguments";
   } else if (auto it = m_registered.find(v); it != m_registered.end()) {
     int count = static_cast<int>(args.size());
-    if (count < it->second.minArgs || count > it->second.maxArgs)
+    if (it->second.done && (args.empty() || !Number(args[0], f) || f < 0.0f))
+      error = v + " needs a time limit in seconds first";
+    else if (count < it->second.minArgs || count > it->second.maxArgs)
       error =
           v + " takes " + std::to_string(it->second.minArgs) +
           (it->second.maxArgs != it->second.minArgs ? " to " + std::to_string(it->second.maxArgs)
@@ -331,6 +337,20 @@ bool InputScript::Run(Action& a) {
     return true;
   }
   auto it = m_registered.find(v);
+  if (it != m_registered.end() && it->second.done) {
+    const std::vector<std::string> args(a.args.begin() + 1, a.args.end());
+    try {
+      if (it->second.done(args)) return true;
+    } catch (const std::exception& e) {
+      Fail(a, std::string(v) + " failed: " + e.what());
+      return false;
+    }
+    if (Time::realtimeSinceStartup() - m_begunAt > std::stof(a.args[0])) {
+      Fail(a, v + " timed out");
+      return false;
+    }
+    return false;
+  }
   if (it != m_registered.end() && it->second.handler) {
     try {
       it->second.handler(a.args);

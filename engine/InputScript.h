@@ -40,6 +40,11 @@ class InputScript {
 
   // An action of the app's own, with `minArgs` to `maxArgs` arguments; before Load.
   void Register(const std::string& name, int minArgs, int maxArgs, Handler handler);
+  // A wait of the app's own: "NAME SECONDS ARGS..." holds the script until `done(ARGS)` is true
+  // (tested first when the action begins, then before each frame) and fails it after SECONDS of
+  // real time; ARGS are `minArgs` to `maxArgs` words. Before Load.
+  using Condition = std::function<bool(const std::vector<std::string>& args)>;
+  void RegisterWait(const std::string& name, int minArgs, int maxArgs, Condition done);
   // False with "line N: reason" in `error` on a malformed line (the script stays empty).
   bool Load(const std::string& text, std::string& error);
   bool LoadFile(const std::string& path, std::string& error);
@@ -63,6 +68,7 @@ class InputScript {
     int minArgs;
     int maxArgs;
     Handler handler;
+    Condition done;  // set for a wait
   };
   bool Parse(const std::string& line, int number, Action& out, std::string& error) const;
   // Runs the current action one step; true when it is done.

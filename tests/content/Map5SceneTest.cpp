@@ -1,10 +1,11 @@
-// The battle arena's scene: its tile map over the arena with the auto-tiled wall round the edge,
+// The battle scene's arena: its tile map over the arena with the auto-tiled wall round the edge,
 // and the main camera's quality check with its shadow projector.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "content/BattleScene.h"
 #include "content/Map5Scene.h"
 #include "engine/Camera.h"
 #include "engine/Find.h"
@@ -25,8 +26,8 @@ using World::ETileState;
 class Map5SceneTest : public ::testing::Test {
  protected:
   Map5SceneTest() {
-    content::RegisterMap5Scene();
-    engine::SceneManager::LoadScene(content::kMap5SceneName);
+    content::RegisterBattleScene();
+    engine::SceneManager::LoadScene(content::kBattleSceneName);
     // Built in the first frame, started in the second.
     loop.RunFrames(2);
   }

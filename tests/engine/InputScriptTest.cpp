@@ -139,3 +139,30 @@ TEST_F(InputScripts, KeysAxesTouchesAndRegisteredActionsReachTheInput) {
 }
 
 }  // namespace
+
+TEST_F(InputScripts, AnAppWaitHoldsTheScriptUntilItsConditionOrItsLimit) {
+  engine::testing::LogCapture log;
+  bool ready = false;
+  std::vector<std::string> seen;
+  std::vector<std::string> after;
+  InputScript script;
+  script.RegisterWait("until", 1, 1, [&](const std::vector<std::string>& a) {
+    seen = a;
+    return ready && a[0] == "flag";
+  });
+  script.Register("mark", 1, 1, [&](const std::vector<std::string>& a) { after.push_back(a[0]); });
+  std::string error;
+  EXPECT_FALSE(script.Load("until soon flag\n", error));
+  EXPECT_EQ(error, "line 1: until needs a time limit in seconds first");
+  EXPECT_FALSE(script.Load("until 5\n", error));
+  EXPECT_EQ(error, "line 1: until takes 2 arguments");
+  ASSERT_TRUE(script.Load("until 5 flag\nmark done\nuntil 0.5 never\nmark late\n", error)) << error;
+  Play(script, 10);
+  EXPECT_EQ(seen, std::vector<std::string>{"flag"});
+  EXPECT_TRUE(after.empty()) << "held by the first wait";
+  ready = true;
+  Play(script, 100);
+  EXPECT_TRUE(script.failed());
+  EXPECT_EQ(after, std::vector<std::string>{"done"});
+  EXPECT_TRUE(log.Contains("Input script line 3: until timed out"));
+}

@@ -40,6 +40,11 @@ EOpRet OnLogin(AccountSession& session, const MMO::Common::Login::Request& reque
     return refuse(ELoginType::eINVALID_DB_VERSION);
   const std::string accessToken = TextOf(request.m_accessGuid);
   if (accessToken.empty()) return refuse(ELoginType::eFAULED);
+  if (state.Settings().failLogins) {
+    session.Log().Info("Login failed as set");
+    return EOpRet::FAULED;
+  }
+  if (state.Settings().loginType != ELoginType::eNORMAL) return refuse(state.Settings().loginType);
 
   const auto account = state.AccountOf(accessToken);
   session.SetAccount(account);

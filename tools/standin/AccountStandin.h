@@ -31,6 +31,11 @@ struct AccountSettings : ListenSettings {
   std::string battleServerName = "standin";
   // The level the join event names.
   std::string levelName = "Map_5";
+  // Logins of a well-formed request are answered with this login type (eNORMAL logs in as
+  // usual; any other type refuses the login with that type).
+  MMO::Common::ELoginType loginType = MMO::Common::ELoginType::eNORMAL;
+  // Logins fail as operations (a return code other than 0, the answer at its defaults).
+  bool failLogins = false;
   // Shared with the battle stand-in; made when absent.
   std::shared_ptr<Tickets> tickets;
   // The stand-in's own database; made when absent.

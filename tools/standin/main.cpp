@@ -26,6 +26,8 @@ struct Options {
   std::string networkSettings = MMO::Network::DefaultNetworkSettingsPath().string();
   int matchSeconds = 300;
   int rulesObjectId = 0;
+  int loginType = 0;
+  bool failLogins = false;
   bool help = false;
 };
 
@@ -39,6 +41,9 @@ const char kUsage[] =
     "  --match-seconds S     length of a match before it ends with results (300)\n"
     "  --rules-object-id N   scene-object id of the map's rule object, which rule events and\n"
     "                        the match state address (0)\n"
+    "  --login-type T        answer every login with this login type: 0 logs in, -1, -2, -3\n"
+    "                        or 777 refuse it (0)\n"
+    "  --fail-logins         fail every login as an operation (a non-zero return code)\n"
     "  --network-settings F  the network settings with the connection key\n"
     "                        (content/data/network.json of the source tree)\n"
     "  --help                this text\n";
@@ -64,10 +69,14 @@ bool Parse(int argc, char** argv, Options& options, std::string& error) {
       options.help = true;
       continue;
     }
+    if (arg == "--fail-logins") {
+      options.failLogins = true;
+      continue;
+    }
     if (i + 1 >= args.size()) {
       error = arg == "--account-address" || arg == "--account-port" || arg == "--battle-address" ||
                       arg == "--battle-port" || arg == "--match-seconds" ||
-                      arg == "--network-settings"
+                      arg == "--network-settings" || arg == "--login-type"
                   ? "missing value after " + arg
                   : "unknown option " + arg;
       return false;
@@ -86,6 +95,10 @@ bool Parse(int argc, char** argv, Options& options, std::string& error) {
     } else if (arg == "--match-seconds") {
       if (!ParseSmallNumber(value, options.matchSeconds) || options.matchSeconds == 0)
         return error = "bad match length " + value, false;
+    } else if (arg == "--login-type") {
+      if (value != "0" && value != "-1" && value != "-2" && value != "-3" && value != "777")
+        return error = "bad login type " + value, false;
+      options.loginType = std::stoi(value);
     } else if (arg == "--rules-object-id") {
       if (!ParseSmallNumber(value, options.rulesObjectId))
         return error = "bad object id " + value, false;
@@ -151,6 +164,8 @@ int main(int argc, char** argv) {
   accountSettings.battleHost = options.battleAddress;
   accountSettings.tickets = tickets;
   accountSettings.data = data;
+  accountSettings.loginType = static_cast<MMO::Common::ELoginType>(options.loginType);
+  accountSettings.failLogins = options.failLogins;
   standin::AccountStandin account(accountSettings);
 
   if (!battle.Start() || !account.Start()) {

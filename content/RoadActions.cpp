@@ -1,0 +1,64 @@
+#include "content/RoadActions.h"
+
+#include "engine/Debug.h"
+#include "engine/SceneManager.h"
+#include "engine/UiQuery.h"
+#include "game/Game.h"
+
+namespace content {
+
+namespace {
+
+std::string g_step;
+
+std::string Join(const std::vector<std::string>& words, size_t from) {
+  std::string text;
+  for (size_t i = from; i < words.size(); ++i) text += (i > from ? " " : "") + words[i];
+  return text;
+}
+
+}  // namespace
+
+const std::string& CurrentRoadStep() {
+  return g_step;
+}
+
+void RegisterRoadActions(engine::InputScript& script) {
+  // step TEXT: names the next part of the road.
+  script.Register("step", 1, 64, [](const std::vector<std::string>& args) {
+    g_step = Join(args, 0);
+    engine::Debug::Log("Road step: " + g_step);
+  });
+  // wait-scene SECONDS NAME
+  script.RegisterWait("wait-scene", 1, 1, [](const std::vector<std::string>& args) {
+    return engine::SceneManager::GetActiveScene().name == args[0] &&
+           !engine::SceneManager::IsLoadPending();
+  });
+  // wait-hidden SECONDS PATH: the control is missing or not shown.
+  script.RegisterWait("wait-hidden", 1, 1, [](const std::vector<std::string>& args) {
+    auto go = engine::ui::FindPath(args[0]);
+    return !go || !engine::ui::IsShown(*go);
+  });
+  // wait-text SECONDS PATH TEXT
+  script.RegisterWait("wait-text", 2, 64, [](const std::vector<std::string>& args) {
+    auto go = engine::ui::FindPath(args[0]);
+    if (!go) return false;
+    auto text = engine::ui::ReadText(*go);
+    return text && *text == Join(args, 1);
+  });
+  // wait-avatar SECONDS: the battle client holds the local avatar and a rule view is registered.
+  script.RegisterWait("wait-avatar", 0, 0, [](const std::vector<std::string>&) {
+    if (!Core::Game::Exists()) return false;
+    auto game = Core::Game::Instance();
+    auto net = game->GetNetGame();
+    return game->Rules && net && net->Avatar();
+  });
+  // wait-local-player SECONDS: the registered rule view has the local player's view.
+  script.RegisterWait("wait-local-player", 0, 0, [](const std::vector<std::string>&) {
+    if (!Core::Game::Exists()) return false;
+    auto game = Core::Game::Instance();
+    return game->Rules && game->Rules->LocalPlayer.object() != nullptr;
+  });
+}
+
+}  // namespace content
