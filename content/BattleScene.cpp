@@ -29,7 +29,7 @@ void BuildBattleScene() {
   ground->AddComponent<engine::PlaneCollider>();
   ground->SetIsStatic(true);
   // The arena's tiles lie on the ground.
-  BuildMap5TileMap(kGroundHeight);
+  const engine::Ref<Map> tiles = BuildMap5TileMap(kGroundHeight);
 
   auto map = engine::GameObject::Create("Map");
   auto scene = map->AddComponent<World::Scene>();
@@ -42,7 +42,7 @@ void BuildBattleScene() {
   scene->m_rules.push_back(rules);
 
   // The rule view: the avatar views are placed under it. No HUD root or mini-map yet.
-  engine::GameObject::Create("Rules")->AddComponent<GameRules>();
+  engine::GameObject::Create("Rules")->AddComponent<GameRules>()->m_map = tiles;
 
   engine::GameObject::Create("EnterToWorld")->AddComponent<LevelObjects::EnterToWorldListener>();
 }

@@ -106,7 +106,7 @@ void RegisterMap5Templates() {
   });
 }
 
-void BuildMap5TileMap(float height) {
+engine::Ref<Map> BuildMap5TileMap(float height) {
   auto node = engine::GameObject::Create("TileMap");
   node->transform().SetPosition(Vector3(0.0f, height, 0.0f));
   auto palette = node->AddComponent<MapAsset>();
@@ -140,6 +140,7 @@ void BuildMap5TileMap(float height) {
   for (const Vector3& at : {Vector3(45.0f, height, 45.0f), Vector3(275.0f, height, 275.0f),
                             Vector3(45.0f, height, 275.0f), Vector3(275.0f, height, 45.0f)})
     map->AddEnvObj(at, tree, engine::Quaternion::Euler(0.0f, 30.0f, 0.0f), false);
+  return map;
 }
 
 void AddShadowQualityCheck(engine::GameObject& eye) {

@@ -16,6 +16,7 @@
 #include "engine/testing/LogCapture.h"
 #include "engine/testing/ManualLoop.h"
 #include "world/CameraQualityCheck.h"
+#include "world/GameRules.h"
 #include "world/Map.h"
 #include "world/TileBrush.h"
 
@@ -43,6 +44,10 @@ TEST_F(Map5SceneTest, TheTileMapCoversTheArenaWithAWallRoundIt) {
   EXPECT_EQ(map->width, content::kMap5Tiles);
   EXPECT_EQ(map->height, content::kMap5Tiles);
   EXPECT_EQ(map->m_name, "Map_5");
+  // The scene's rule view exposes it.
+  const auto rules = engine::FindObjectOfType<GameRules>();
+  ASSERT_TRUE(rules);
+  EXPECT_EQ(rules->Map(), map);
   // The stand-in battle server's spawn points lie on it.
   int x = 0, y = 0;
   ASSERT_TRUE(map->TileIndex(engine::Vector3(133.0f, 33.6f, 249.3f), x, y));
