@@ -9,8 +9,6 @@
 
 namespace content {
 
-namespace {
-
 engine::Ref<engine::AudioSource> MakeSource(engine::GameObject& parent, const char* name,
                                             const char* clip, bool loop) {
   auto object = engine::GameObject::Create(name);
@@ -21,8 +19,6 @@ engine::Ref<engine::AudioSource> MakeSource(engine::GameObject& parent, const ch
   source->SetPlayOnAwake(false);
   return source;
 }
-
-}  // namespace
 
 void RegisterLoaderScene() {
   engine::Resources::Register(kMusicClip,

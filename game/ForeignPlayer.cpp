@@ -355,16 +355,7 @@ void ForeignPlayer::LateUpdate() {
 namespace LevelObjects {
 
 void ForeignPlayer::OnCastBullet(const base::Ptr<Items::Bullet>& bullet) {
-  if (!m_bInited || !bullet) return;
-  const int32_t slotId = bullet->SlotId;
-  const auto controllers = WeaponControllers();
-  if (slotId < 0 || static_cast<size_t>(slotId) >= controllers.size()) return;
-  WeaponController* controller = controllers[static_cast<size_t>(slotId)].get();
-  if (!controller) return;
-  const auto& record = bullet->DbRecord();
-  if (!record || controller->WeaponRecord()->bullet_id->Value() != record->id->Value()) return;
-  controller->OnCastBullet();
-  AnimController()->OnBulletSpawn();
+  if (m_bInited) CastFromItsSlot(bullet);
 }
 
 }  // namespace LevelObjects

@@ -83,4 +83,17 @@ void ItemView::OnDestroy() {
   AttachTo(nullptr);
 }
 
+void ItemView::CastFromItsSlot(const base::Ptr<Items::Bullet>& bullet) {
+  if (!bullet) return;
+  const int32_t slotId = bullet->SlotId;
+  const auto controllers = WeaponControllers();
+  if (slotId < 0 || static_cast<size_t>(slotId) >= controllers.size()) return;
+  WeaponController* controller = controllers[static_cast<size_t>(slotId)].get();
+  if (!controller) return;
+  const auto& record = bullet->DbRecord();
+  if (!record || controller->WeaponRecord()->bullet_id->Value() != record->id->Value()) return;
+  controller->OnCastBullet();
+  AnimController()->OnBulletSpawn();
+}
+
 }  // namespace LevelObjects

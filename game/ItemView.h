@@ -82,6 +82,10 @@ class ItemView : public Items::ItemView {
   void Start() override { OnStart(); }
   void OnDestroy() override;
   void OnCollisionEnter(const engine::Collision& collision) override { OnCollision(collision); }
+  // A bullet cast from one of this avatar's slots: the slot's controller, when it fires that
+  // bullet's kind, plays the cast, and the animator the bullet's spawn. A slot id outside the
+  // controllers is no controller.
+  void CastFromItsSlot(const base::Ptr<Items::Bullet>& bullet);
 
   engine::Ref<TankView> m_view;
   base::Ptr<Scripts::Core::AnimController> m_animController;

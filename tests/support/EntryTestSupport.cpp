@@ -3,6 +3,7 @@
 #include "base/Failure.h"
 #include "client/ClientEnv.h"
 #include "client/Rc.h"
+#include "content/LoaderScene.h"
 #include "engine/Analytics.h"
 #include "engine/Audio.h"
 #include "engine/Resources.h"
@@ -52,21 +53,6 @@ EntryFixture::~EntryFixture() {
   DropProcessWide();
 }
 
-namespace {
-
-engine::Ref<engine::AudioSource> Source(engine::GameObject& parent, const char* name,
-                                        const char* clip, bool loop) {
-  auto object = engine::GameObject::Create(name);
-  object->transform().SetParent(&parent.transform(), false);
-  auto source = object->AddComponent<engine::AudioSource>();
-  source->SetClip(engine::Resources::Load<engine::AudioClip>(clip));
-  source->SetLoop(loop);
-  source->SetPlayOnAwake(false);
-  return source;
-}
-
-}  // namespace
-
 void EntryFixture::RegisterFirstScene(std::function<void(AppEntry&)> configure,
                                       std::function<void()> others) {
   engine::SceneManager::Register("First", 0, [this, configure, others] {
@@ -74,8 +60,8 @@ void EntryFixture::RegisterFirstScene(std::function<void(AppEntry&)> configure,
     if (others) others();
     auto object = engine::GameObject::Create("AppEntry");
     entry = object->AddComponent<AppEntry>();
-    entry->m_music = Source(*object, "Music", "Sounds/Music", true);
-    entry->m_click = Source(*object, "Click", "Sounds/Click", false);
+    entry->m_music = content::MakeSource(*object, "Music", "Sounds/Music", true);
+    entry->m_click = content::MakeSource(*object, "Click", "Sounds/Click", false);
     if (configure) configure(*entry);
   });
 }
