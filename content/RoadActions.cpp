@@ -4,6 +4,7 @@
 #include "engine/SceneManager.h"
 #include "engine/UiQuery.h"
 #include "game/Game.h"
+#include "game/Player.h"
 
 namespace content {
 
@@ -53,11 +54,15 @@ void RegisterRoadActions(engine::InputScript& script) {
     auto net = game->GetNetGame();
     return game->Rules && net && net->Avatar();
   });
-  // wait-local-player SECONDS: the registered rule view has the local player's view.
+  // wait-local-player SECONDS: the registered rule view holds the local player's view, and that
+  // view shows the battle client's own avatar.
   script.RegisterWait("wait-local-player", 0, 0, [](const std::vector<std::string>&) {
     if (!Core::Game::Exists()) return false;
     auto game = Core::Game::Instance();
-    return game->Rules && game->Rules->LocalPlayer.object() != nullptr;
+    if (!game->Rules) return false;
+    const LevelObjects::Player* player = game->Rules->LocalPlayer.get();
+    auto net = game->GetNetGame();
+    return player && net && net->Avatar() && player->Item() == net->Avatar();
   });
 }
 

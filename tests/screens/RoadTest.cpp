@@ -20,6 +20,7 @@
 #include "engine/SceneManager.h"
 #include "game/Game.h"
 #include "game/LocalStorage.h"
+#include "game/Player.h"
 #include "game/RcClient.h"
 #include "screens/AngarRoot.h"
 #include "screens/StartScreen.h"
@@ -74,8 +75,11 @@ TEST_F(RoadTest, FromStartToTheBattleScene) {
   EXPECT_EQ(scenes, (std::vector<std::string>{"Start", "ZareDevid", "Map_5"}));
   auto rules = Core::Game::Instance()->Rules.As<GameRules>();
   ASSERT_TRUE(rules);
-  // The avatar views are placed under the rule view.
-  ASSERT_TRUE(StepUntil([&] { return rules->transform().childCount() > 0; }));
+  // The local player's view announced itself to the registered rule view, and like every avatar
+  // view it is placed under it.
+  ASSERT_TRUE(StepUntil([&] { return rules->LocalPlayer.alive(); }));
+  EXPECT_EQ(rules->LocalPlayer->Item(), Core::Game::Instance()->GetNetGame()->Avatar());
+  EXPECT_TRUE(rules->LocalPlayer->transform().IsChildOf(rules->transform()));
   const auto ops = AccountOperations();
   const std::vector<std::string> expected = {"Login", "Cl2Rc_GetGameServersList",
                                              "Cl2Rc_UpdateGameServersInfo", "GameRequest"};
@@ -133,6 +137,11 @@ TEST_F(RoadScriptTest, PlaysTheRoadToTheBattleAndQuits) {
   EXPECT_EQ(content::CurrentRoadStep(), "quit");
   const auto m = log.Messages(engine::LogType::Log);
   EXPECT_NE(std::find(m.begin(), m.end(), "Road step: local avatar"), m.end());
+  // The local avatar's view is the registered rule view's local player.
+  auto game = Core::Game::Instance();
+  ASSERT_TRUE(game->Rules && game->Rules->LocalPlayer.alive());
+  ASSERT_TRUE(game->GetNetGame());
+  EXPECT_EQ(game->Rules->LocalPlayer->Item(), game->GetNetGame()->Avatar());
   EXPECT_NE(std::find(m.begin(), m.end(), "Login: try login with a new access token"), m.end());
   ExpectNoSecretLogged(Core::LocalStorage::Instance().m_accessToken);
 }

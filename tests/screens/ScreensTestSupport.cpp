@@ -8,6 +8,7 @@
 #include "engine/RemoteSettings.h"
 #include "engine/SceneManager.h"
 #include "game/Game.h"
+#include "game/LocalStorage.h"
 #include "game/RcClient.h"
 #include "tests/support/Loopback.h"
 
@@ -18,6 +19,8 @@ ScreensFixture::ScreensFixture() {
   engine::Application::InstallDevice(device);
   RegisterScene("ZareDevid");
   content::RegisterStartScenes();
+  // A fresh installation: no access token kept from an earlier test of this process.
+  Core::LocalStorage::Instance().m_accessToken.clear();
 }
 
 ScreensFixture::~ScreensFixture() {
