@@ -1,7 +1,9 @@
 // The main road through the content's scenes against both stand-ins on loopback: "Start", the
 // login, the hangar, the battle button, the lobby's requests, the join and "Map_5" with the rule
 // view registered and the world entered; the stand-ins got the requests in order and no log
-// line holds the access token or the connection key. Also the account lost in the hangar.
+// line holds the access token or the connection key. Also the account lost in the hangar, and
+// the road script without network until it returns, with a closed gate, refused logins and a
+// refused battle connection.
 
 #include <gtest/gtest.h>
 
@@ -104,8 +106,9 @@ TEST_F(RoadTest, AccountLostInTheHangarLeadsBackToStart) {
 // first scene on (the application entry services both connections), against in-process stand-ins.
 class RoadScriptTest : public RoadTest {
  protected:
-  // Plays the script; true when it finished without failing.
-  bool Play() {
+  // Plays the script, running `eachFrame` after every frame; true when it finished without
+  // failing.
+  bool Play(const std::function<void()>& eachFrame = {}) {
     engine::InputScript script;
     content::RegisterRoadActions(script);
     std::string error;
@@ -120,8 +123,10 @@ class RoadScriptTest : public RoadTest {
       loop.Frame(0.05f);
       const std::string active = ActiveScene();
       if (!active.empty() && (scenes.empty() || scenes.back() != active)) scenes.push_back(active);
+      if (eachFrame) eachFrame();
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+    EXPECT_TRUE(script.finished()) << "the script ran out of real time";
     return script.finished() && !script.failed();
   }
 };
@@ -157,6 +162,82 @@ TEST_F(RoadScriptTest, ARefusedBattleConnectionFailsTheJoinStep) {
   EXPECT_EQ(content::CurrentRoadStep(), "join");
   EXPECT_EQ(std::count(scenes.begin(), scenes.end(), "Map_5"), 0);
   EXPECT_NE(std::find(scenes.begin(), scenes.end(), "Start"), scenes.end());
+}
+
+TEST_F(RoadScriptTest, WaitsWithoutNetworkUntilItReturns) {
+  // No network for the first 2 s: the start screen shows its dialog and connects nothing.
+  device->SetReachabilityAt(0.0f, engine::NetworkReachability::NotReachable);
+  device->SetReachabilityAt(2.0f, engine::NetworkReachability::ReachableViaCarrierDataNetwork);
+  StartBattle();
+  UseStandin(MMO::Common::ELoginType::eNORMAL);
+  StartStandinRemote();
+  remote->Set(UI::StartScreen::GateKey(), true);
+  bool dialogShown = false;
+  int connectedOffline = 0;
+  ASSERT_TRUE(Play([&] {
+    if (engine::Application::internetReachability() != engine::NetworkReachability::NotReachable)
+      return;
+    dialogShown = dialogShown || ui.IsShown("Canvas/WifiErrorDlg");
+    connectedOffline += standin->ConnectedClients();
+  }));
+  EXPECT_TRUE(dialogShown);
+  EXPECT_EQ(connectedOffline, 0);
+  EXPECT_EQ(scenes, (std::vector<std::string>{"Loader", "ConnectToServer", "ZareDevid", "Map_5"}));
+  EXPECT_EQ(content::CurrentRoadStep(), "quit");
+}
+
+// Roads that end on the start screen: the login step runs out and the screen shows why.
+struct StopCase {
+  std::string name;
+  bool gate;
+  MMO::Common::ELoginType login;
+  bool failLogins;
+  std::string shown;  // the control left shown ("" for none)
+  int connected;      // the account connection at the end: 1 kept, 0 none, -1 either (retrying)
+  bool reloaded;      // "Start" was loaded again
+};
+
+class RoadScriptStopTest : public RoadScriptTest, public ::testing::WithParamInterface<StopCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Login, RoadScriptStopTest,
+    ::testing::Values(StopCase{"gateFalse", false, MMO::Common::ELoginType::eNORMAL, false,
+                               "Canvas/VersionErrorDlg", 0, false},
+                      StopCase{"protocolError", true, MMO::Common::ELoginType::ePROTOCOL_ERROR,
+                               false, "Canvas/VersionErrorDlg", 1, false},
+                      StopCase{"invalidDb", true, MMO::Common::ELoginType::eINVALID_DB_VERSION,
+                               false, "Canvas/DownloadDb", 1, false},
+                      StopCase{"refused", true, MMO::Common::ELoginType::eFAULED, false, "", -1,
+                               true}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_P(RoadScriptStopTest, FailsTheLoginStepOnTheStartScreen) {
+  const StopCase& c = GetParam();
+  StartBattle();
+  UseStandin(c.login, c.failLogins);
+  StartStandinRemote();
+  remote->Set(UI::StartScreen::GateKey(), c.gate);
+  EXPECT_FALSE(Play());
+  EXPECT_EQ(content::CurrentRoadStep(), "login");
+  EXPECT_EQ(std::count(scenes.begin(), scenes.end(), "ZareDevid"), 0);
+  EXPECT_EQ(std::count(scenes.begin(), scenes.end(), "Start") > 0, c.reloaded);
+  if (!c.shown.empty()) {
+    EXPECT_TRUE(ui.IsShown(c.shown)) << c.shown;
+  }
+  if (c.connected >= 0) {
+    EXPECT_EQ(RcClient::Instance()->ConnectState() == ERcConnectState::CONNECT, c.connected == 1);
+  }
+  const auto ops = AccountOperations();
+  if (c.gate) {
+    EXPECT_NE(std::find(ops.begin(), ops.end(), "Login"), ops.end());
+    ExpectNoSecretLogged(Core::LocalStorage::Instance().m_accessToken);
+  } else {
+    // A closed gate connects nothing, so no token is even made.
+    EXPECT_TRUE(ops.empty());
+    EXPECT_EQ(standin->ConnectedClients(), 0);
+    EXPECT_TRUE(Core::LocalStorage::Instance().m_accessToken.empty());
+    EXPECT_EQ(LastParam("protocol_error", "type"), "RemoteSettings");
+  }
 }
 
 }  // namespace
