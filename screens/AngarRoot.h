@@ -12,6 +12,7 @@
 #include "base/Event.h"
 #include "engine/GameObject.h"
 #include "engine/MonoBehaviour.h"
+#include "engine/Template.h"
 #include "game/TankView.h"
 #include "protocol/OperationData.h"
 #include "protocol/OperationInterfaces.h"
@@ -21,6 +22,10 @@
 
 namespace Utils::UiControls {
 class Tabs;
+}
+
+namespace GroupBattleInvite::UI {
+class Invite2GroupDlg;
 }
 
 namespace UI2::Angar {
@@ -46,8 +51,11 @@ class AngarRoot : public engine::MonoBehaviour {
   engine::Ref<engine::Transform> m_tankPivot;
   engine::Ref<Utils::UiControls::Tabs> m_screens;
   engine::Ref<engine::Transform> m_modalsRoot;
-  engine::Ref<engine::GameObject> m_inviteDlg;
+  engine::Ref<GroupBattleInvite::UI::Invite2GroupDlg> m_inviteDlg;
   engine::Ref<Main::BattleStartButton> m_buttonStart;
+  // The hard-currency pack views the not-enough-money dialog chooses from, in order: templates
+  // whose root holds a UI::HardShop::BuyGemsItem.
+  std::vector<engine::Ref<engine::Template>> m_hardItems;
 
   // ---- Kept by the root ----
   engine::Ref<LevelObjects::TankView> m_currSelectedTankView;

@@ -39,17 +39,6 @@ class RoadTest : public ScreensFixture {
  protected:
   RoadTest() { content::Register(); }
 
-  void ToHangar() {
-    UseStandin(MMO::Common::ELoginType::eNORMAL);
-    StartStandinRemote();
-    remote->Set(UI::StartScreen::GateKey(), true);
-    engine::SceneManager::LoadScene("Start");
-    ASSERT_TRUE(StepUntil([] {
-      return UI2::Angar::AngarRoot::Instance() &&
-             !UI2::Angar::AngarRoot::Instance()->m_navigationHistory.empty();
-    }));
-  }
-
   // The operations the account stand-in answered, in order (first occurrence of each).
   std::vector<std::string> AccountOperations() {
     std::vector<std::string> ops;
@@ -67,7 +56,7 @@ class RoadTest : public ScreensFixture {
 
 TEST_F(RoadTest, FromStartToTheBattleScene) {
   StartBattle();
-  ToHangar();
+  EnterHangar();
   ASSERT_TRUE(ui.Tap("Canvas/Screens/Main/Battle"));
   const bool entered = StepUntil([] {
     auto game = Core::Game::Instance();
@@ -96,7 +85,7 @@ TEST_F(RoadTest, FromStartToTheBattleScene) {
 }
 
 TEST_F(RoadTest, AccountLostInTheHangarLeadsBackToStart) {
-  ToHangar();
+  EnterHangar();
   standin->Stop();
   ASSERT_TRUE(StepUntil([&] { return scenes.size() >= 3 && scenes.back() == "Start"; }));
   EXPECT_EQ(RcClient::Instance()->ConnectState(), ERcConnectState::DISCONNECT);
