@@ -21,6 +21,7 @@
 #include "screens/AngarRoot.h"
 #include "screens/BuyGemsItem.h"
 #include "screens/Invite2GroupDlg.h"
+#include "screens/ModalTriggers.h"
 #include "screens/NotMoneyToBuyDlg.h"
 #include "tests/screens/ScreensTestSupport.h"
 
@@ -288,6 +289,30 @@ TEST_P(SynchControlTest, ControlActivatesTheServicesAndSignsInOnce) {
     EXPECT_GT(prefs->saves, saves);
   }
   EXPECT_EQ(engine::PlayerPrefs::GetInt("SynchAccWithCloud", -1), c.after);
+}
+
+TEST_F(HangarShellTest, PlatformAccountWithOtherAccountsOpensTheNameDialogToSynchronise) {
+  platform::gameservices::testing::FakeGameServicesScope services;
+  services.fake().userId = "platform-user-7";
+  EnterHangar();
+  auto root = AngarRoot::Instance();
+  // A refused answer changes nothing.
+  root->Responce_Cl2Rc_TrySaveLoadAcc_FirstLogin(nullptr, MMO::Common::EOpRet::FAULED);
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("TrySaveLoadAccCalls", 0), 0);
+
+  // The stand-in reports an account for the platform id.
+  root->UM_OnPlayerConnected(
+      [root](const base::Ptr<MMO::Common::IOperationHandler>& handler, MMO::Common::EOpRet ret) {
+        if (root) root->Responce_Cl2Rc_TrySaveLoadAcc_FirstLogin(handler, ret);
+      });
+  ASSERT_TRUE(StepUntil(
+      [] { return !engine::FindObjectsOfType<UI2::Angar::Dlg::ChangeNameDlg>().empty(); }));
+  EXPECT_EQ(StandinAnswered("Cl2Rc_TrySaveLoadAcc"), 1);
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("TrySaveLoadAccCalls", 0), 1);
+  auto dlg = engine::FindObjectsOfType<UI2::Angar::Dlg::ChangeNameDlg>().front();
+  auto data = base::As<UI2::Angar::ChangeNameDlgTrigger::Data>(dlg->Callbacks().m_data);
+  ASSERT_TRUE(data);
+  EXPECT_TRUE(data->m_autoClickSynch);
 }
 
 }  // namespace
