@@ -1,9 +1,10 @@
 #pragma once
 // The root of the hangar scene "ZareDevid", the shell of the hangar's pages and dialogs: it keeps
 // the back-navigation steps that the back key closes last-in first-out, turns named triggers into
-// modal dialogs through its trigger components, rebuilds the selected vehicle's preview, starts
-// the battle search when the squad started one and sends the player to "Start" while the account
-// connection is down. One live instance at a time.
+// modal dialogs through its trigger components, rebuilds the selected vehicle's preview, opens
+// the not-enough-money dialog and the squad invitation dialog, starts the battle search when the
+// squad started one and sends the player to "Start" while the account connection is down. One
+// live instance at a time.
 
 #include <functional>
 #include <string>
