@@ -15,6 +15,7 @@
 #include "engine/Find.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/testing/Fakes.h"
+#include "engine/testing/ManualLoop.h"
 #include "foundation/IAP.h"
 #include "game/RcClient.h"
 #include "platform/gameservices/testing/FakeGameServices.h"
@@ -62,6 +63,30 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(NotMoneyChoiceTest, OffersTheSmallestPackAboveTheMissingMoney) {
   const ChoiceCase& c = GetParam();
   EXPECT_EQ(NotMoneyToBuyDlg::ChoosePack(c.counts, c.missing), c.chosen);
+}
+
+TEST(BuyGemsItem, EachPackHasItsCountAndStoreProductAndOtherValuesNone) {
+  const IAP& iap = IAP::Instance();
+  const struct {
+    int32_t product;
+    int32_t count;
+    std::string storeId;
+  } cases[] = {{0, 2000, iap.GOLDS_PACK_ULTRA},
+               {1, 950, iap.GOLDS_PACK_BIG2X},
+               {2, 360, iap.GOLDS_PACK_BIG},
+               {3, 170, iap.GOLDS_PACK_MEDIUM},
+               {4, 80, iap.GOLDS_PACK_SMALL},
+               {5, 30, iap.GOLDS_PACK_MICRO},
+               {6, 0, ""},
+               {-1, 0, ""}};
+  engine::testing::ManualLoop loop;
+  auto tile = engine::GameObject::Create("Tile")->AddComponent<BuyGemsItem>();
+  for (const auto& c : cases) {
+    tile->m_product = static_cast<EProducts>(c.product);
+    EXPECT_EQ(tile->GetGemsCount(), c.count) << c.product;
+    EXPECT_EQ(BuyGemsItem::StoreIdOf(tile->m_product), c.storeId) << c.product;
+  }
+  IAP::DropInstance();
 }
 
 class HangarShellTest : public ScreensFixture {
