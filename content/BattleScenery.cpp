@@ -246,8 +246,10 @@ void AddMap5Scenery() {
   root->SetIsStatic(true);
   for (const auto* list : {&Map5NearScenery(), &Map5FarScenery()}) {
     for (const Map5SceneryPlace& place : *list) {
-      Ref<GameObject> copy = engine::Instantiate(LoadTemplate(place.templatePath),
-                                                 Ref<engine::Transform>(root->transform()));
+      // Without the scenery templates (only the scene registered) the map has no scenery.
+      const Ref<Template> pref = LoadTemplate(place.templatePath);
+      if (!pref) continue;
+      Ref<GameObject> copy = engine::Instantiate(pref, Ref<engine::Transform>(root->transform()));
       copy->transform().SetPosition(place.position);
     }
   }
