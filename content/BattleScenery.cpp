@@ -86,8 +86,11 @@ void RegisterGrid() {
 // The dropped weapon: the model hangs under "Pivot" half a unit up, the glow is a flat mesh on
 // the ground with its own material, and a trigger sphere is the pick-up reach.
 void RegisterWeaponInLevel() {
-  Resources::Register(kGlowMaterial,
-                      [] { return engine::Material::Create("WeaponGlow", "Particles/Additive"); });
+  Resources::Register(kGlowMaterial, [] {
+    auto material = engine::Material::Create("WeaponGlow", "Particles/Additive");
+    material->SetColor("_TintColor", engine::Color(1.0f, 1.0f, 1.0f, 1.0f));
+    return material;
+  });
   Resources::Register(kWeaponInLevel, [] {
     return Template::Make("WeaponInLevel", [](GameObject& root) {
       auto weapon = root.AddComponent<LevelObjects::Weapon>();
@@ -96,7 +99,6 @@ void RegisterWeaponInLevel() {
       weapon->m_pivot = Ref<engine::Transform>(pivot->transform());
       auto glow = Child(root, "Glow")->AddComponent<engine::MeshRenderer>();
       glow->SetSharedMaterial(Resources::Load<engine::Material>(kGlowMaterial));
-      glow->sharedMaterial()->SetColor("_TintColor", engine::Color(1.0f, 1.0f, 1.0f, 1.0f));
       weapon->m_effect = glow;
       auto reach = root.AddComponent<engine::SphereCollider>();
       reach->SetIsTrigger(true);
