@@ -40,7 +40,6 @@ constexpr const char* kWeaponInLevel = "Battle/Views/WeaponInLevel";
 constexpr const char* kGlowMaterial = "Battle/Materials/WeaponGlow";
 constexpr const char* kInteractorStart = "Battle/Effects/InteractorStart";
 constexpr const char* kFootTrail = "Battle/Effects/FootTrail";
-constexpr const char* kShieldBubble = "Battle/Effects/ShieldBubble";
 constexpr const char* kSceneryBreak = "Battle/Effects/SceneryBreak";
 constexpr const char* kTrashBurst = "Battle/Effects/TrashBurst";
 constexpr const char* kTowerCrash = "Battle/Effects/TowerCrash";
