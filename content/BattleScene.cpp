@@ -1,5 +1,6 @@
 #include "content/BattleScene.h"
 
+#include "content/BattleScenery.h"
 #include "content/Map5Scene.h"
 
 #include "client/RuleObjects.h"
@@ -30,6 +31,7 @@ void BuildBattleScene() {
   ground->SetIsStatic(true);
   // The arena's tiles lie on the ground.
   const engine::Ref<Map> tiles = BuildMap5TileMap(kGroundHeight);
+  AddMap5Scenery();
 
   auto map = engine::GameObject::Create("Map");
   auto scene = map->AddComponent<World::Scene>();
