@@ -161,9 +161,9 @@ void AiTurret::DriveFrame() {
         if (second) second->BeginFire();
         // A steady spin while firing.
         if (engine::Transform* spinner = m_animation.get())
-          spinner->SetLocalRotation(
+          spinner->SetLocalRotation(Quaternion::Normalize(
               spinner->localRotation() *
-              Quaternion::AngleAxis(kSpinSpeed * engine::Time::deltaTime(), Vector3::forward()));
+              Quaternion::AngleAxis(kSpinSpeed * engine::Time::deltaTime(), Vector3::forward())));
         return;
       }
     }

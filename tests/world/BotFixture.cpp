@@ -7,7 +7,9 @@
 #include "game/Game.h"
 #include "game/GameSettings.h"
 #include "game/ItemUserData.h"
+#include "protocol/NetCore.h"
 #include "protocol/events/ItemEvents.h"
+#include "protocol/testing/CapturingLogger.h"
 
 namespace world_test {
 
@@ -32,6 +34,10 @@ void BotRules::OnDestroy() {
 }
 
 BotFixture::BotFixture() {
+  auto config = base::New<MMO::Network::NetConfig>();
+  config->m_isClient = true;
+  config->m_logger = std::make_shared<MMO::Network::testing::CapturingLogger>();
+  MMO::Network::NetCore::InitLibriry(config);
   content::RegisterAssetCatalogues();
   content::RegisterBattleAssets();
   content::RegisterAvatarViews();
@@ -45,6 +51,7 @@ BotFixture::BotFixture() {
 
 BotFixture::~BotFixture() {
   Core::Game::Instance()->IsEnd = false;
+  MMO::Network::NetCore::InitLibriry(nullptr);
 }
 
 void BotFixture::EnterLocal(const Vector3& at) {
