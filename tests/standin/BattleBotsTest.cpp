@@ -214,5 +214,33 @@ TEST_F(BattleBotsTest, ATurretCarriesItsOwnerAndItsLooksGoToTheOthers) {
   EXPECT_TRUE(other.Events<Ops::Sv2Cl_AiChangeState>().empty()) << "a look is only relayed";
 }
 
+TEST_F(BattleBotsTest, TheCommandLinesWalkersStandBesideTheSpawnPointsAndPatrolASquare) {
+  standin::PlaceSpawnWalkers(server->World(), 2);
+  std::vector<standin::BattleAvatar> bots;
+  Locked([&](standin::BattleWorld& w) {
+    for (const auto* a : w.Avatars())
+      if (a->aiType == standin::BattleBots::kWalkingBot) bots.push_back(*a);
+    return 0;
+  });
+  ASSERT_EQ(bots.size(), 2u);
+  for (size_t i = 0; i < bots.size(); ++i) {
+    EXPECT_EQ(bots[i].team, 1);
+    EXPECT_EQ(std::get<int32_t>(bots[i].extraProperties.at("npcid")), static_cast<int32_t>(i));
+    EXPECT_LT(bots[i].position.z - standin::BattleWorld::SpawnPoint(0).z, 60.0f);
+  }
+  TestClient& client = NewClient();
+  const int32_t me = Enter(client, 703);
+  ASSERT_NE(me, 0);
+  for (int n = 0; n < 5; ++n) {
+    ASSERT_TRUE(client.Call<Ops::Cl2Sv_AiRequest>(
+        Ask(bots[0].itemId, EAiReqType::eNEED_NEXT_NAV_POINT, 0, bots[0].position)));
+  }
+  ASSERT_TRUE(client.WaitEvents<Ops::Sv2Cl_AiChangeState>(5));
+  std::vector<int32_t> ids;
+  for (const auto& e : client.Events<Ops::Sv2Cl_AiChangeState>())
+    ids.push_back(e->newNavPoint->navPointId);
+  EXPECT_EQ(ids, (std::vector<int32_t>{0, 1, 2, 3, 0}));
+}
+
 }  // namespace
 }  // namespace standin_test

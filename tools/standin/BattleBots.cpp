@@ -145,6 +145,18 @@ void BattleBots::OnRequest(BattleSession& session, const Ops::Cl2Sv_AiRequest::R
   }
 }
 
+void PlaceSpawnWalkers(BattleWorld& world, int count) {
+  auto lock = world.Lock();
+  const Vec3 spawn = BattleWorld::SpawnPoint(0);
+  for (int i = 0; i < count; ++i) {
+    const float z = 40.0f + 6.0f * static_cast<float>(i);
+    const Vec3 start = spawn + Vec3(0, 0, z);
+    std::vector<Vec3> square{spawn + Vec3(20, 0, z), spawn + Vec3(20, 0, z - 25),
+                             spawn + Vec3(-20, 0, z - 25), spawn + Vec3(-20, 0, z)};
+    world.Bots().PlaceWalkingBot(world, start, 1, i % 6, std::move(square));
+  }
+}
+
 std::vector<AiRecord> RecordedAiRequests(BattleWorld& world) {
   auto lock = world.Lock();
   return world.Bots().Record();

@@ -66,6 +66,10 @@ class BattleBots {
   int32_t m_messageId = 0;
 };
 
+// `count` walking bots of team 1 beside the players' spawn points, each patrolling a square
+// (the stand-in's command line places them).
+void PlaceSpawnWalkers(BattleWorld& world, int count);
+
 // The requests recorded so far, read under the world's lock.
 std::vector<AiRecord> RecordedAiRequests(BattleWorld& world);
 
