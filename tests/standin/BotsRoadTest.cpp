@@ -23,6 +23,7 @@
 #include "content/BattleAssets.h"
 #include "engine/Collider.h"
 #include "engine/GameObject.h"
+#include "engine/Quaternion.h"
 #include "engine/SceneManager.h"
 #include "engine/testing/LogCapture.h"
 #include "engine/testing/ManualLoop.h"
@@ -358,6 +359,49 @@ TEST_F(BotsRoadTest, TheLocalPlayersTurretAimsAndFiresAtTheOtherTeamAndItsLooksA
     EXPECT_EQ(Vector3(e->m_fTargetX, e->m_fTargetY, e->m_fTargetZ), enemy->transform().position());
   }
   EXPECT_TRUE(Record(turretId, EAiReqType::eNEW_TARGET).empty());
+}
+
+TEST_F(BotsRoadTest, AnotherPlayersTurretOnlyTurnsTowardTheLookPointsTheStandinRelays) {
+  StartStandins();
+  if (HasFatalFailure()) return;
+  EnterGameClient();
+  if (HasFatalFailure()) return;
+  EnterSecondClient();
+  if (HasFatalFailure()) return;
+  const Vector3 mine = ViewOf(me)->transform().position();
+  // The second player's turret, with the game client's avatar in range.
+  const int32_t turretId = Locked([&](standin::BattleWorld& world) {
+    return world.Bots().PlaceTurret(world, secondId, {mine.x + 6, mine.y, mine.z}, {0, 0, 1});
+  });
+  engine::Ref<LevelObjects::AI::AiTurret> turret;
+  ASSERT_TRUE(Pump([&] {
+    auto view = ViewOf(turretId);
+    turret = view ? view->GetComponentInChildren<LevelObjects::AI::AiTurret>()
+                  : engine::Ref<LevelObjects::AI::AiTurret>();
+    return turret && turret->m_tower;
+  }));
+  EXPECT_FALSE(turret->LocalControlled());
+  EXPECT_FALSE(ViewOf(turretId)->Item()->IsMine());
+  // Its owner's client reports where it looks; the stand-in relays the point.
+  const Vector3 point(mine.x + 6, mine.y, mine.z - 20);
+  MMO::Common::Cl2Sv_AiRequest::Request look;
+  look.m_itemId = turretId;
+  look.m_type = static_cast<uint8_t>(EAiReqType::eLOOK_AT);
+  look.m_target = base::New<::Mathv::Vec3>(point.x, point.y, point.z);
+  look.m_targetItemId = -1;
+  look.m_clPos = base::New<::Mathv::Vec3>(mine.x + 6, mine.y, mine.z);
+  ASSERT_TRUE(second.Call<MMO::Common::Cl2Sv_AiRequest>(look));
+  ASSERT_TRUE(Pump([&] { return turret->m_oldTargetPos == point; }));
+  const engine::Quaternion goal = engine::Quaternion::LookRotation(
+      point + Vector3::up() - turret->m_tower->position(), Vector3::up());
+  ASSERT_TRUE(
+      Pump([&] { return engine::Quaternion::Angle(turret->m_tower->rotation(), goal) < 0.1f; }));
+  // It never took a target or fired here, and this client sent no look of its own.
+  EXPECT_FALSE(turret->ActiveTarget());
+  const auto controllers = ViewOf(turretId)->WeaponControllers();
+  ASSERT_FALSE(controllers.empty());
+  EXPECT_FALSE(controllers[0]->IsInFire());
+  for (const auto& r : Record(turretId)) EXPECT_EQ(r.senderItemId, secondId);
 }
 
 }  // namespace
