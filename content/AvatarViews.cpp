@@ -1,5 +1,7 @@
 #include "content/AvatarViews.h"
 
+#include "content/BotAssets.h"
+
 #include <string>
 
 #include "engine/Animator.h"
@@ -219,6 +221,7 @@ void RegisterAvatarViews() {
   RegisterLegLanding();
   WrapMechModel();
   RegisterSpawnCapsule();
+  RegisterBotAssets();
 }
 
 }  // namespace content

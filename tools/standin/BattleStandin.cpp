@@ -10,6 +10,7 @@
 #include "protocol/events/SceneEvents.h"
 #include "protocol/ops/BattleOps.h"
 #include "staticdb/WeaponEnums.h"
+#include "tools/standin/BattleBots.h"
 
 namespace standin {
 
@@ -284,8 +285,12 @@ EOpRet OnTryPickUp(BattleSession& session, const Ops::TryPickUp::Request& reques
   return EOpRet::SUCCESS;
 }
 
-EOpRet OnAiRequest(BattleSession&, const Ops::Cl2Sv_AiRequest::Request& request,
+EOpRet OnAiRequest(BattleSession& session, const Ops::Cl2Sv_AiRequest::Request& request,
                    Ops::Cl2Sv_AiRequest::Response& response) {
+  {
+    auto lock = session.World().Lock();
+    session.World().Bots().OnRequest(session, request);
+  }
   response.m_pos = base::New<Vec3>(request.m_clPos ? *request.m_clPos : Vec3());
   return EOpRet::SUCCESS;
 }
@@ -468,7 +473,8 @@ BattleWorld::BattleWorld(BattleSettings settings, std::shared_ptr<Tickets> ticke
     : m_settings(std::move(settings)),
       m_tickets(std::move(tickets)),
       m_data(std::move(data)),
-      m_log(std::move(log)) {
+      m_log(std::move(log)),
+      m_bots(std::make_shared<BattleBots>()) {
   const auto kit = ChooseStarterKit(*m_data);
   Loadout loadout;
   loadout.vehicleId = kit.vehicleId;
@@ -538,6 +544,7 @@ MMO::Common::ItemSubscribed BattleWorld::SubscribedOf(const BattleAvatar& avatar
   item.m_avatarsItemId = avatar.itemId;
   item.m_replication = base::New<Ops::ItemReplicationSnapshot>();
   item.m_replication->m_id = avatar.itemId;
+  item.m_replication->m_aiType = avatar.aiType;
   item.m_replication->m_forward = base::New<Vec3>(0.0f, 0.0f, 1.0f);
   item.m_equipment = base::New<MMO::Common::EquipmentReplication>(avatar.equipment);
   return item;
@@ -576,6 +583,7 @@ MMO::Common::ItemProperties BattleWorld::PropertiesOf(const BattleAvatar& avatar
   bag.SetInt(std::string(Rules::Property_AccountId), avatar.accountId);
   bag.SetInt(std::string(MMO::Common::ItemPropertiesName::Xp), 0);
   bag.SetString(std::string(MMO::Common::ItemPropertiesName::Name), avatar.name);
+  bag.FromHashtable(avatar.extraProperties);
   return properties;
 }
 

@@ -48,6 +48,7 @@ struct BattleSettings : ListenSettings {
 };
 
 class BattleSession;
+class BattleBots;
 
 // One avatar of the match: a player's or a dummy's.
 struct BattleAvatar {
@@ -69,6 +70,9 @@ struct BattleAvatar {
   MMO::Common::EquipmentReplication equipment;
   // Null for a dummy.
   std::weak_ptr<BattleSession> session;
+  // A bot's AI type (0: a player or a dummy) and the properties only bots have.
+  uint8_t aiType = 0;
+  MMO::Common::PropertyTable extraProperties;
 };
 
 // The match, under one lock. Events go out while the lock is held, so every client sees them in
@@ -84,6 +88,8 @@ class BattleWorld {
   Tickets& TicketBook() { return *m_tickets; }
   const StaticData::Data& Data() const { return *m_data; }
   StandinLog& Log() const { return *m_log; }
+  // The match's bots (under the lock).
+  BattleBots& Bots() { return *m_bots; }
 
   // The whole match under its lock.
   std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(m_mutex); }
@@ -135,6 +141,7 @@ class BattleWorld {
   std::shared_ptr<Tickets> m_tickets;
   std::shared_ptr<const StaticData::Data> m_data;
   base::Ptr<StandinLog> m_log;
+  std::shared_ptr<BattleBots> m_bots;
   std::mutex m_mutex;
   int32_t m_nextItemId = 100;
   int32_t m_spawned = 0;

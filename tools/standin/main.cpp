@@ -13,6 +13,7 @@
 #include "protocol/NetCore.h"
 #include "protocol/NetKey.h"
 #include "tools/standin/AccountStandin.h"
+#include "tools/standin/BattleBots.h"
 #include "tools/standin/BattleStandin.h"
 #include "tools/standin/StderrLogger.h"
 
@@ -26,6 +27,7 @@ struct Options {
   std::string networkSettings = MMO::Network::DefaultNetworkSettingsPath().string();
   int matchSeconds = 300;
   int rulesObjectId = 0;
+  int walkingBots = 0;
   int loginType = 0;
   bool failLogins = false;
   bool help = false;
@@ -44,6 +46,7 @@ const char kUsage[] =
     "  --login-type T        answer every login with this login type: 0 logs in, -1, -2, -3\n"
     "                        or 777 refuse it (0)\n"
     "  --fail-logins         fail every login as an operation (a non-zero return code)\n"
+    "  --walking-bots N      walking bots of team 1 patrolling beside the spawn points (0)\n"
     "  --network-settings F  the network settings with the connection key\n"
     "                        (content/data/network.json of the source tree)\n"
     "  --help                this text\n";
@@ -76,7 +79,8 @@ bool Parse(int argc, char** argv, Options& options, std::string& error) {
     if (i + 1 >= args.size()) {
       error = arg == "--account-address" || arg == "--account-port" || arg == "--battle-address" ||
                       arg == "--battle-port" || arg == "--match-seconds" ||
-                      arg == "--network-settings" || arg == "--login-type"
+                      arg == "--network-settings" || arg == "--login-type" ||
+                      arg == "--walking-bots"
                   ? "missing value after " + arg
                   : "unknown option " + arg;
       return false;
@@ -99,6 +103,9 @@ bool Parse(int argc, char** argv, Options& options, std::string& error) {
       if (value != "0" && value != "-1" && value != "-2" && value != "-3" && value != "777")
         return error = "bad login type " + value, false;
       options.loginType = std::stoi(value);
+    } else if (arg == "--walking-bots") {
+      if (!ParseSmallNumber(value, options.walkingBots) || options.walkingBots > 16)
+        return error = "bad bot count " + value, false;
     } else if (arg == "--rules-object-id") {
       if (!ParseSmallNumber(value, options.rulesObjectId))
         return error = "bad object id " + value, false;
@@ -173,6 +180,7 @@ int main(int argc, char** argv) {
     battle.Stop();
     return 1;
   }
+  standin::PlaceSpawnWalkers(battle.World(), options.walkingBots);
   logger->Info("ferrowind-standin running; SIGINT or SIGTERM stops it");
 
   int signal = 0;
