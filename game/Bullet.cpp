@@ -291,7 +291,8 @@ void Bullet::DoUpdate() {
             Vector3::Lerp(t.forward(), dir, (kClimbDistance - d) * engine::Time::deltaTime());
         const Vector3 step = v * speed * dt;
         t.SetPosition(position + step);
-        t.SetForward(step);
+        // A step that covers no time has no direction: the projectile keeps its look.
+        if (step.magnitude() > 0.0f) t.SetForward(step);
       }
     }
   }
