@@ -68,13 +68,19 @@ void BuildBullet(GameObject& root, int32_t type, int32_t trajectory) {
   view->m_explosionEffect = Resources::Load<Template>(kExplosion);
   view->m_hitExplosionEffect = Resources::Load<Template>(kBulletHit);
   if (type == LevelObjects::Bullet::kMine) {
-    Child(root, "Model")->AddComponent<engine::MeshRenderer>();
+    root.AddComponent<engine::MeshRenderer>();
     return;
   }
-  view->m_viewEffect = Particles(root, "View", 30.0f, 0.2f);
+  // The visible particles on the projectile's own object, the trail on a child: a projectile
+  // costs two scene objects.
+  view->m_viewEffect = root.AddComponent<engine::ParticleSystem>();
+  view->m_viewEffect->emission().rateOverTime = 30.0f;
+  view->m_viewEffect->main().startSpeed = 0.0f;
+  view->m_viewEffect->main().startLifetime = 0.2f;
+  view->m_viewEffect->main().maxParticles = 50;
   view->m_trailEffect = Particles(root, "Trail", 20.0f, 0.5f);
   if (trajectory == LevelObjects::Bullet::kThrown) {
-    Child(root, "Model")->AddComponent<engine::MeshRenderer>();
+    root.AddComponent<engine::MeshRenderer>();
     view->m_selfBulletLayer = kThrownLayer;
     view->m_foreignBulletLayer = kThrownLayer;
     auto body = root.AddComponent<engine::Rigidbody>();
