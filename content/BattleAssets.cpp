@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/ObjectsPool.h"
+#include "content/BattleBullets.h"
 #include "engine/Animator.h"
 #include "engine/AnimatorController.h"
 #include "engine/Audio.h"
@@ -87,14 +88,7 @@ void RegisterItemViews() {
       });
     });
   }
-  for (const auto& [id, row] : *StaticDb::Instance().bullet) {
-    Resources::Register(BulletPath(id), [id = id] {
-      return Template::Make("Bullet" + Id(id), [](GameObject& root) {
-        root.AddComponent<World::ObjectInPool>();
-        root.AddComponent<LevelObjects::ItemView>();
-      });
-    });
-  }
+  RegisterBulletTemplates(BulletPath);
   Resources::Register(kWeaponInLevel, [] {
     return Template::Make("WeaponInLevel", [](GameObject& root) {
       root.AddComponent<LevelObjects::ItemView>();

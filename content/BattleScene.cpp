@@ -10,6 +10,7 @@
 #include "engine/Collider.h"
 #include "engine/GameObject.h"
 #include "engine/SceneManager.h"
+#include "foundation/UpdateQueue.h"
 #include "world/EnterToWorldListener.h"
 #include "world/GameRules.h"
 
@@ -47,6 +48,8 @@ void BuildBattleScene() {
   engine::GameObject::Create("Rules")->AddComponent<GameRules>()->m_map = tiles;
 
   engine::GameObject::Create("EnterToWorld")->AddComponent<LevelObjects::EnterToWorldListener>();
+  // The update queue that flies the projectiles (it survives later scene loads).
+  engine::GameObject::Create("UpdateQueue")->AddComponent<UpdateQueue>();
 }
 
 }  // namespace

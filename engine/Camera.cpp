@@ -5,6 +5,7 @@
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Find.h"
+#include "engine/detail/ComponentScan.h"
 #include "engine/detail/Presentation.h"
 #include "engine/detail/World.h"
 
@@ -230,7 +231,7 @@ void Camera::CopyFrom(const Camera& other) {
 }
 
 Ref<Camera> Camera::main() {
-  for (const Ref<Camera>& c : FindObjectsOfType<Camera>())
+  for (const Ref<Camera>& c : detail::FindActiveComponents<Camera>())
     if (c->isActiveAndEnabled() && c->CompareTag("MainCamera")) return c;
   return Ref<Camera>();
 }
@@ -241,7 +242,7 @@ Ref<Camera> Camera::current() {
 
 std::vector<Ref<Camera>> Camera::allCameras() {
   std::vector<Ref<Camera>> out;
-  for (const Ref<Camera>& c : FindObjectsOfType<Camera>())
+  for (const Ref<Camera>& c : detail::FindActiveComponents<Camera>())
     if (c->isActiveAndEnabled()) out.push_back(c);
   std::stable_sort(out.begin(), out.end(), [](const Ref<Camera>& a, const Ref<Camera>& b) {
     return a->depth() < b->depth();

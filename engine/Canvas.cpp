@@ -4,6 +4,7 @@
 
 #include "engine/Application.h"
 #include "engine/Find.h"
+#include "engine/detail/ComponentScan.h"
 
 namespace engine {
 
@@ -73,7 +74,7 @@ void Canvas::FitToScreen() {
 }
 
 void Canvas::FitRootCanvases() {
-  for (const Ref<Canvas>& canvas : FindObjectsOfType<Canvas>())
+  for (const Ref<Canvas>& canvas : detail::FindActiveComponents<Canvas>())
     if (canvas && canvas->isActiveAndEnabled() && canvas->isRootCanvas()) canvas->FitToScreen();
 }
 

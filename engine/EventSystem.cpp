@@ -10,6 +10,7 @@
 #include "engine/Graphic.h"
 #include "engine/Input.h"
 #include "engine/Physics.h"
+#include "engine/detail/ComponentScan.h"
 #include "engine/detail/World.h"
 
 namespace engine {
@@ -60,7 +61,7 @@ bool ExecuteEvents::CanReceive(const Component& c) {
 }
 
 Ref<EventSystem> EventSystem::current() {
-  for (const Ref<EventSystem>& es : FindObjectsOfType<EventSystem>())
+  for (const Ref<EventSystem>& es : detail::FindActiveComponents<EventSystem>())
     if (es->isActiveAndEnabled()) return es;
   return Ref<EventSystem>();
 }

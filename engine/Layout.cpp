@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Find.h"
+#include "engine/detail/ComponentScan.h"
 #include "engine/detail/Presentation.h"
 
 namespace engine {
@@ -225,9 +226,9 @@ void LayoutRebuilder::RebuildAll() {
     if (RectTransform* r = go.GetComponent<RectTransform>().get())
       if (std::find(roots.begin(), roots.end(), r) == roots.end()) roots.push_back(r);
   };
-  for (const Ref<LayoutGroup>& g : FindObjectsOfType<LayoutGroup>())
+  for (const Ref<LayoutGroup>& g : detail::FindActiveComponents<LayoutGroup>())
     if (g->isActiveAndEnabled()) consider(*g);
-  for (const Ref<ContentSizeFitter>& f : FindObjectsOfType<ContentSizeFitter>())
+  for (const Ref<ContentSizeFitter>& f : detail::FindActiveComponents<ContentSizeFitter>())
     if (f->isActiveAndEnabled()) consider(*f);
   for (RectTransform* r : roots) Rebuild(*r);
 }

@@ -6,6 +6,7 @@
 
 #include "client/ObjectsPool.h"
 #include "engine/Debug.h"
+#include "game/BonusViews.h"
 #include "game/Factory.h"
 #include "game/GsInventory.h"
 #include "game/ItemUserData.h"
@@ -279,7 +280,11 @@ void Game::OnItemRemoved(::NetGame&, const base::Ptr<Item>& item) {
   item->SetUserData(std::any());
 }
 
-void Game::OnSceneObjectAdded(World::SceneObjectWrapper&) {}
+void Game::OnSceneObjectAdded(World::SceneObjectWrapper& so) {
+  if (so.Type() != "BonusGenerator") return;
+  if (auto* generator = dynamic_cast<MMO::Server::World::Objects::BonusGenerator*>(&so))
+    BonusViews::Follow(*generator, Life());
+}
 
 void Game::ShowKillInfo(::NetGame&, const base::NullableString& killer,
                         const base::NullableString& target, int32_t weaponId) {
