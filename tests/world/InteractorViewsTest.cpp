@@ -35,9 +35,15 @@ using MMO::Common::PropertyTable;
 constexpr float kStep = 1.0f / 32.0f;
 
 // A vehicle whose model is the mech (with foot bones), or one that is not.
-int32_t Vehicle(bool mech) {
-  for (const auto& [id, row] : *StaticDb::Instance().vehicle)
-    if ((row->view_id->Value() == 0) == mech) return static_cast<int32_t>(id);
+// The first mech vehicle, or the first mech vehicle after it (another model of the same kind;
+// the other models are turrets, which carry a bot controller of their own).
+int32_t Vehicle(bool first) {
+  bool skipped = first;
+  for (const auto& [id, row] : *StaticDb::Instance().vehicle) {
+    if (row->view_id->Value() != 0) continue;
+    if (skipped) return static_cast<int32_t>(id);
+    skipped = true;
+  }
   ADD_FAILURE() << "no such vehicle";
   return -1;
 }
