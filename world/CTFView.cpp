@@ -98,10 +98,8 @@ void CTFView::PlaceOnCarrier(Carried& carried) {
   engine::Ref<Core::Weapon::WeaponSlot> mount;
   if (LevelObjects::TankView* model = view->View().get())
     mount = model->GetWeaponSlot(LevelObjects::TankView::EWeaponSlotType::AUTO1);
-  if (!mount) {
-    StandFree(*flag);
-    return;
-  }
+  // Without a mount the flag stays as it is (standing free after a rebuild).
+  if (!mount) return;
   engine::Transform& model = *flag->m_view;
   model.SetParent(&mount->transform(), false);
   model.SetLocalPosition(kFlagLocalPosition);

@@ -60,7 +60,7 @@ class CTFView : public ::GameRules {
   void Follow(Carried& carried);
   void OnChangeState(Carried& carried);
   void OnAttachToItem(Carried& carried, const base::Ptr<Item>& item);
-  // The flag's model on the carrier's present model, or, without a mount, standing free.
+  // The flag's model onto the carrier's present model's first AUTO1 mount, when it has one.
   void PlaceOnCarrier(Carried& carried);
   void DropCarrier(Carried& carried);
   static void StandFree(World::Objects::TeamFlag& flag);
