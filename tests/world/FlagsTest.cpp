@@ -120,6 +120,10 @@ TEST_F(FlagsTest, NoCarrierItemViewOrMountLeavesTheFlagAlone) {
   Move(Vector3(1, 0, 1), 999);  // an unknown avatar
   auto bare = AddForeign(71);   // a view, no model yet
   Move(Vector3(1, 0, 1), bare->Id());
+  auto viewless = AddForeign(76);  // no scene view at all
+  SetProperties(*viewless, 1);
+  viewless->SetUserData(std::any());
+  Move(Vector3(1, 0, 1), viewless->Id());
   EXPECT_EQ(flag->m_view->parentRaw(), home);
   ExpectNear(flag->m_view->position(), Vector3(1, 0, 1), "moved by the flag itself");
 
