@@ -12,7 +12,7 @@
 #include "engine/SceneManager.h"
 #include "foundation/UpdateQueue.h"
 #include "world/EnterToWorldListener.h"
-#include "world/GameRules.h"
+#include "world/TeamDeathmatch.h"
 
 namespace content {
 
@@ -44,8 +44,9 @@ void BuildBattleScene() {
   id->rulesId = MMO::Common::EGameRules::TEAM_DEATHMATCH;
   scene->m_rules.push_back(rules);
 
-  // The rule view: the avatar views are placed under it. No HUD root or mini-map yet.
-  engine::GameObject::Create("Rules")->AddComponent<GameRules>()->m_map = tiles;
+  // The rule view of team deathmatch (every match request asks for it): the avatar views are
+  // placed under it. No HUD root or mini-map yet.
+  engine::GameObject::Create("Rules")->AddComponent<::Rules::TeamDeathmatch>()->m_map = tiles;
 
   engine::GameObject::Create("EnterToWorld")->AddComponent<LevelObjects::EnterToWorldListener>();
   // The update queue that flies the projectiles (it survives later scene loads).

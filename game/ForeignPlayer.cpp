@@ -151,7 +151,10 @@ void ForeignPlayer::Item_SetProperty(::Item& item) {
     engine::Debug::LogError("ForeignPlayer - no vehicleId for item " + std::to_string(item.Id()));
     return;
   }
-  if (m_view) engine::Object::DestroyImmediate(&m_view->gameObject());
+  if (m_view) {
+    onReleaseModel.Raise();
+    if (m_view) engine::Object::DestroyImmediate(&m_view->gameObject());
+  }
   m_view =
       Factory::Instance()->InstanceTankView(*modelId, engine::Ref<engine::Transform>(transform()));
 

@@ -34,6 +34,9 @@ class ItemView : public Items::ItemView {
 
   base::Event<> onAttachItem;
   base::Event<> onDetachItem;
+  // Raised just before the vehicle model is destroyed to make way for another one, so that
+  // what hangs on the model can leave it first.
+  base::Event<> onReleaseModel;
 
   const engine::Ref<TankView>& View() const { return m_view; }
   void SetView(engine::Ref<TankView> view) { m_view = std::move(view); }

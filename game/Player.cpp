@@ -224,7 +224,10 @@ void Player::UpdateHealth() {
 
 void Player::ChangeView(int32_t vehicleId) {
   const bool first = !m_view;
-  if (m_view) engine::Object::DestroyImmediate(&m_view->gameObject());
+  if (m_view) {
+    onReleaseModel.Raise();
+    if (m_view) engine::Object::DestroyImmediate(&m_view->gameObject());
+  }
   m_view =
       Factory::Instance()->InstanceTankView(vehicleId, engine::Ref<engine::Transform>(transform()));
   if (m_view) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <mutex>
 #include <string>
@@ -257,7 +259,16 @@ TEST_F(BattleEndToEndTest, TheWholeRoadFromLoginToTheMatchEnd) {
     }));
   }
   ASSERT_TRUE(Pump([&] { return listener->Count(killLine) == 1; })) << killLine;
-  EXPECT_EQ(listener->calls.back(), "OnGameRulerEvent:0");
+  // The kill's rule event follows its notice, and the team scores follow the kill.
+  const auto notice =
+      static_cast<size_t>(std::find(listener->calls.begin(), listener->calls.end(), killLine) -
+                          listener->calls.begin());
+  ASSERT_LT(notice + 1, listener->calls.size());
+  EXPECT_EQ(listener->calls[notice + 1], "OnGameRulerEvent:0");
+  ASSERT_TRUE(Pump([&] {
+    return std::find(listener->calls.begin() + static_cast<std::ptrdiff_t>(notice + 1),
+                     listener->calls.end(), "OnGameRulerEvent:4") != listener->calls.end();
+  }));
   ASSERT_TRUE(Pump(
       [&] { return me->DeathStats() == 1 && base::Cast<AvatarItem>(other)->KillsStats() == 1; }));
 

@@ -18,6 +18,7 @@
 #include "world/CameraQualityCheck.h"
 #include "world/GameRules.h"
 #include "world/Map.h"
+#include "world/TeamDeathmatch.h"
 #include "world/TileBrush.h"
 
 namespace {
@@ -103,6 +104,15 @@ TEST_F(Map5SceneTest, TheMainCameraSwitchesItsShadowProjectorByQuality) {
   engine::PlayerPrefs::SetInt("Op2.RenderQuality", 2);
   check->UpdateQuality();
   EXPECT_FALSE(check->ProjectorNode()->activeSelf());
+}
+
+TEST_F(Map5SceneTest, TheRuleViewIsTeamDeathmatchsAsEveryMatchRequestAsksForIt) {
+  const auto views = engine::FindObjectsOfType<GameRules>();
+  ASSERT_EQ(views.size(), 1u);
+  const auto tdm = engine::FindObjectOfType<::Rules::TeamDeathmatch>();
+  ASSERT_TRUE(tdm);
+  EXPECT_EQ(views[0], engine::Ref<GameRules>(tdm.get()));
+  EXPECT_TRUE(tdm->HaveEnamyTeam());
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "tests/standin/StandinTestSupport.h"
 #include "tests/support/Loopback.h"
 #include "tools/standin/AccountStandin.h"
+#include "tools/standin/BattleScores.h"
 #include "tools/standin/BattleStandin.h"
 
 namespace {
@@ -274,8 +275,14 @@ TEST_F(BattleStandinTest, HitsCostHealthAndAKillIsARuleEvent) {
   EXPECT_EQ(IntProperty(*hp->m_newValues, "hp"), standin::BattleWorld::kMaxHp - damage);
 
   for (int i = 1; i < hitsToKill; ++i) ASSERT_TRUE(shoot()->m_bSuccess);
-  ASSERT_TRUE(b.client->WaitEvents<Ops::SceneObjectEvent>(1));
-  const auto kill = b.client->Events<Ops::SceneObjectEvent>().front();
+  // The kill's rule event (the team scores come at the world entry and after the kill).
+  auto killEvent = [&]() -> base::Ptr<Ops::SceneObjectEvent> {
+    for (const auto& e : b.client->Events<Ops::SceneObjectEvent>())
+      if (e->m_eventId == static_cast<int32_t>(Rules::EEvents::ON_KILL)) return e;
+    return nullptr;
+  };
+  ASSERT_TRUE(b.client->Pump([&] { return killEvent() != nullptr; }));
+  const auto kill = killEvent();
   EXPECT_EQ(kill->m_id, 9);
   EXPECT_EQ(kill->m_eventId, static_cast<int32_t>(Rules::EEvents::ON_KILL));
   EXPECT_EQ(kill->m_params->m_strings->at("killer").Value(), "A");
@@ -323,6 +330,51 @@ TEST_F(BattleStandinTest, HitsCostHealthAndAKillIsARuleEvent) {
   EXPECT_EQ(mine->m_place, 1);
   EXPECT_GT(mine->m_addXp, b.client->Events<Ops::PlayerGameResult>().front()->m_addXp);
   EXPECT_EQ(b.client->Events<Ops::PlayerGameResult>().front()->m_place, 2);
+}
+
+TEST_F(BattleStandinTest, TeamScoresAtEachEntryAndAfterEachKillAndPushedRuleEvents) {
+  auto& server = StartServer();
+  auto a = Enter(server, 1, KitLoadout("A"));
+  auto b = Enter(server, 2, KitLoadout("B"));
+  ASSERT_TRUE(a.world && b.world);
+  const auto scores = [](TestClient& client) {
+    std::vector<std::pair<int32_t, int32_t>> out;
+    for (const auto& e : client.Events<Ops::SceneObjectEvent>())
+      if (e->m_id == 9 && e->m_eventId == 4)
+        out.emplace_back(IntProperty(*e->m_params, "score1"), IntProperty(*e->m_params, "score2"));
+    return out;
+  };
+  // Each newcomer is told the scores once, at its entry.
+  ASSERT_TRUE(b.client->Pump([&] { return scores(*b.client).size() == 1; }));
+  EXPECT_EQ(scores(*b.client).front(), std::make_pair(0, 0));
+  ASSERT_TRUE(a.client->Pump([&] { return scores(*a.client).size() == 1; }));
+
+  // A's kills count for A's team ("score1" is team 1), B's for the other; everyone hears.
+  int32_t teamA = -1;
+  {
+    auto& world = server.World();
+    auto lock = world.Lock();
+    teamA = world.Avatar(a.world->m_itemId)->team;
+    world.Damage(a.world->m_itemId, *world.Avatar(b.world->m_itemId), standin::BattleWorld::kMaxHp,
+                 0, 0);
+  }
+  const auto expected = teamA == 1 ? std::make_pair(1, 0) : std::make_pair(0, 1);
+  for (TestClient* client : {a.client.get(), b.client.get()}) {
+    ASSERT_TRUE(client->Pump([&] { return scores(*client).size() == 2; }));
+    EXPECT_EQ(scores(*client).back(), expected);
+  }
+
+  // Any rule event on request, to every player.
+  MMO::Common::ItemCustomProperties params;
+  params.SetInt("state", 2);
+  standin::PushRulesEvent(server, 6, params);
+  for (TestClient* client : {a.client.get(), b.client.get()}) {
+    ASSERT_TRUE(client->Pump([&] {
+      for (const auto& e : client->Events<Ops::SceneObjectEvent>())
+        if (e->m_eventId == 6 && IntProperty(*e->m_params, "state") == 2) return true;
+      return false;
+    }));
+  }
 }
 
 TEST_F(BattleStandinTest, ProjectilesAreItemsUntilTheirShooterReportsTheExplosion) {

@@ -11,6 +11,7 @@
 #include "protocol/ops/BattleOps.h"
 #include "staticdb/WeaponEnums.h"
 #include "tools/standin/BattleBots.h"
+#include "tools/standin/BattleScores.h"
 
 namespace standin {
 
@@ -116,6 +117,7 @@ EOpRet OnEnterToWorld(BattleSession& session, const Ops::EnterToWorld::Request& 
       if (other->itemId != own->itemId) session.SendEvent(world.SubscribedOf(*other));
     world.Broadcast(world.SubscribedOf(*own), &session);
     world.SendRulesState(&session);
+    SendTeamScores(world, &session);
   });
   return EOpRet::SUCCESS;
 }
@@ -655,6 +657,7 @@ void BattleWorld::Damage(int32_t casterItemId, BattleAvatar& target, int32_t dam
   params.SetString("target", target.name);
   params.SetInt("wid", weaponId);
   SendRulesEvent(static_cast<int32_t>(Rules::EEvents::ON_KILL), params);
+  SendTeamScores(*this, nullptr);
   m_log->Info("Kill caster:" + std::to_string(casterItemId) +
               " target:" + std::to_string(target.itemId) + " weapon:" + std::to_string(weaponId));
   // Back to its spawn point with full health.
