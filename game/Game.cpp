@@ -93,8 +93,11 @@ void Game::OnDeathLocalPlayer() {
 }
 
 void Game::WaitPlayerConnected(WaitCallback doSome) {
-  if (Rules && Rules->LocalPlayer.object()) {
-    doSome(base::Ptr<Item>(::NetGame::Instance()->Avatar()));
+  // A local player's view can outlive its battle client (the connection lost in battle): the
+  // work then waits for the next avatar instead of reading a client that is gone.
+  const base::Ptr<::NetGame> net = ::NetGame::Instance();
+  if (Rules && Rules->LocalPlayer.object() && net) {
+    doSome(base::Ptr<Item>(net->Avatar()));
     return;
   }
   m_waitSpawnLocalPlayer.push_back(std::move(doSome));

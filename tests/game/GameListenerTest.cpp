@@ -6,8 +6,10 @@
 
 #include "client/ObjectsPool.h"
 #include "client/PlayerInfo.h"
+#include "game/GameSettings.h"
 #include "game/GsInventory.h"
 #include "game/ItemUserData.h"
+#include "game/Player.h"
 #include "tests/game/BattleViewsSupport.h"
 
 namespace game_test {
@@ -188,4 +190,24 @@ TEST_F(GameListenerTest, WaitingWorkRunsOncePerQueueAtTheFirstPropertySet) {
 }
 
 }  // namespace
+TEST_F(GameListenerTest, ALocalPlayerLeftWithoutItsBattleClientMakesTheWorkWait) {
+  engine::Ref<Game> game = Game::Instance();
+  auto rules = MakeRules();
+  loop.Frame();
+  rules->LocalPlayer = engine::GameObject::Create("Local")->AddComponent<LevelObjects::Player>();
+  net.reset();
+  ASSERT_FALSE(NetGame::Instance());
+  std::vector<int32_t> ran;
+  game->WaitPlayerConnected([&](const base::Ptr<Item>& item) { ran.push_back(item->Id()); });
+  EXPECT_TRUE(ran.empty());
+  // The next battle client's avatar runs it.
+  net = NetGame::Create(game->AsListener(), base::New<Core::GameSettings>());
+  auto avatar =
+      base::New<ForeignItem>(60, MMO::Common::EItemType::Avatar, MMO::Common::EAiType::None, net,
+                             60, base::New<MMO::Common::ItemReplicationSnapshot>());
+  game->OnItemAdded(*net, avatar);
+  avatar->SetProperty.Raise(*avatar);
+  EXPECT_EQ(ran, std::vector<int32_t>{60});
+}
+
 }  // namespace game_test
