@@ -1,5 +1,6 @@
 #include "content/BattleScene.h"
 
+#include "content/BattleHud.h"
 #include "content/Map5Scene.h"
 
 #include "client/RuleObjects.h"
@@ -41,8 +42,10 @@ void BuildBattleScene() {
   id->rulesId = MMO::Common::EGameRules::TEAM_DEATHMATCH;
   scene->m_rules.push_back(rules);
 
-  // The rule view: the avatar views are placed under it. No HUD root or mini-map yet.
-  engine::GameObject::Create("Rules")->AddComponent<GameRules>()->m_map = tiles;
+  // The rule view: the avatar views are placed under it. No mini-map yet.
+  auto ruleView = engine::GameObject::Create("Rules")->AddComponent<GameRules>();
+  ruleView->m_map = tiles;
+  AddBattleHud(*ruleView);
 
   engine::GameObject::Create("EnterToWorld")->AddComponent<LevelObjects::EnterToWorldListener>();
 }
@@ -51,6 +54,7 @@ void BuildBattleScene() {
 
 void RegisterBattleScene() {
   RegisterMap5Templates();
+  RegisterBattleHudTemplates();
   engine::SceneManager::Register(kBattleSceneName, kBattleSceneIndex, BuildBattleScene);
 }
 
