@@ -1,7 +1,9 @@
 // The main road through the content's scenes against both stand-ins on loopback: "Start", the
 // login, the hangar, the battle button, the lobby's requests, the join and "Map_5" with the rule
 // view registered and the world entered; the stand-ins got the requests in order and no log
-// line holds the access token or the connection key. Also the account lost in the hangar.
+// line holds the access token or the connection key. Also the account lost in the hangar. The
+// road script of `make run` played whole (the match to its end, the hangar, the exit
+// confirmation), with the battle connection lost midway, and left from the pause menu.
 
 #include <gtest/gtest.h>
 
@@ -12,12 +14,15 @@
 #include <thread>
 #include <vector>
 
+#include "client/GameStates.h"
 #include "client/NetGame.h"
+#include "content/BattleHud.h"
 #include "content/Content.h"
 #include "content/RoadActions.h"
 #include "engine/Application.h"
 #include "engine/InputScript.h"
 #include "engine/SceneManager.h"
+#include "engine/UiQuery.h"
 #include "game/Game.h"
 #include "game/LocalStorage.h"
 #include "game/RcClient.h"
@@ -97,49 +102,148 @@ TEST_F(RoadTest, AccountLostInTheHangarLeadsBackToStart) {
 }
 
 // The road script of `make run`, played by the same input-script player and road actions from the
-// first scene on (the application entry services both connections), against in-process stand-ins.
+// first scene on (the application entry services both connections), against in-process stand-ins
+// with the match of `make run`: 12 s, clocked from the world entry.
 class RoadScriptTest : public RoadTest {
  protected:
-  // Plays the script; true when it finished without failing.
-  bool Play() {
-    engine::InputScript script;
-    content::RegisterRoadActions(script);
+  RoadScriptTest() {
+    battleMatchSeconds = 12;
+    battleClockAtEntry = true;
+  }
+
+  // Plays the script until it finishes or `stop` holds; true when it finished without failing.
+  bool Play(const std::function<bool()>& stop = {}) {
+    script = std::make_unique<engine::InputScript>();
+    content::RegisterRoadActions(*script);
     std::string error;
-    if (!script.LoadFile(std::string(FERRO_CONTENT_DIR) + "/road.txt", error)) {
+    if (!script->LoadFile(std::string(FERRO_CONTENT_DIR) + "/road.txt", error)) {
       ADD_FAILURE() << error;
       return false;
     }
     engine::SceneManager::LoadScene(0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!script.finished() && std::chrono::steady_clock::now() < deadline) {
-      script.Step();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (!script->finished() && std::chrono::steady_clock::now() < deadline) {
+      if (stop && stop()) return false;
+      Frame();
+    }
+    return script->finished() && !script->failed();
+  }
+  // One frame of the script's player and the loop. The frames follow the wall clock, as in the
+  // app, since the stand-in's match clock does.
+  void Frame() {
+    script->Step();
+    const auto now = std::chrono::steady_clock::now();
+    const float wall = std::chrono::duration<float>(now - lastFrame).count();
+    lastFrame = now;
+    loop.Frame(std::clamp(wall, 0.002f, 0.1f));
+    const std::string active = ActiveScene();
+    if (!active.empty() && (scenes.empty() || scenes.back() != active)) scenes.push_back(active);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  // Frames (without the script) until `done` holds; false after 15 s of real time.
+  bool FrameUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
       loop.Frame(0.05f);
-      const std::string active = ActiveScene();
-      if (!active.empty() && (scenes.empty() || scenes.back() != active)) scenes.push_back(active);
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    return script.finished() && !script.failed();
+    return true;
   }
+  void Begin() {
+    StartBattle();
+    UseStandin(MMO::Common::ELoginType::eNORMAL);
+    StartStandinRemote();
+    remote->Set(UI::StartScreen::GateKey(), true);
+  }
+  // The errors logged so far, one a line.
+  std::string Errors() {
+    std::string text;
+    for (const auto& message : log.Messages(engine::LogType::Error)) text += message + "\n";
+    return text;
+  }
+  bool Logged(const std::string& message) {
+    const auto m = log.Messages(engine::LogType::Log);
+    return std::find(m.begin(), m.end(), message) != m.end();
+  }
+  int Reported(const std::string& name) const {
+    const auto names = EventNames();
+    return static_cast<int>(std::count(names.begin(), names.end(), name));
+  }
+  static bool Shown(const std::string& path) {
+    auto go = engine::ui::FindPath(path);
+    return go && engine::ui::IsShown(*go);
+  }
+
+  std::unique_ptr<engine::InputScript> script;
+  std::chrono::steady_clock::time_point lastFrame = std::chrono::steady_clock::now();
 };
 
-TEST_F(RoadScriptTest, PlaysTheRoadToTheBattleAndQuits) {
-  StartBattle();
-  UseStandin(MMO::Common::ELoginType::eNORMAL);
-  StartStandinRemote();
-  remote->Set(UI::StartScreen::GateKey(), true);
-  ASSERT_TRUE(Play());
-  EXPECT_EQ(scenes, (std::vector<std::string>{"Loader", "ConnectToServer", "ZareDevid", "Map_5"}));
+TEST_F(RoadScriptTest, PlaysTheWholeRoadThroughAMatchAndBackToTheExitConfirmation) {
+  Begin();
+  ASSERT_TRUE(Play()) << "failed at step: " << content::CurrentRoadStep() << ": " << Errors();
+  EXPECT_EQ(scenes, (std::vector<std::string>{"Loader", "ConnectToServer", "ZareDevid", "Map_5",
+                                              "ZareDevid"}));
   EXPECT_TRUE(engine::Application::IsQuitRequested());
-  EXPECT_EQ(content::CurrentRoadStep(), "quit");
-  const auto m = log.Messages(engine::LogType::Log);
-  EXPECT_NE(std::find(m.begin(), m.end(), "Road step: local avatar"), m.end());
-  EXPECT_NE(std::find(m.begin(), m.end(), "Login: try login with a new access token"), m.end());
+  EXPECT_EQ(content::CurrentRoadStep(), "OK on the exit confirmation");
+  for (const char* step : {"local avatar", "HUD and round timer", "inputs", "match end",
+                           "final dialog", "exit to the hangar", "back key"})
+    EXPECT_TRUE(Logged(std::string("Road step: ") + step)) << step;
+  EXPECT_TRUE(Logged("Login: try login with a new access token"));
+  EXPECT_TRUE(Logged("OnGameQuit"));
+  // The match ran to its end on the stand-in, and the battle was left from the final dialog.
+  const auto lines = standinLog->Lines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& line) {
+    return line.text.find("Match end") != std::string::npos;
+  }));
+  EXPECT_FALSE(Core::Game::Instance()->GetNetGame());
+  EXPECT_EQ(Reported("BattleStart"), 1);
+  // Leaving normally is not a lost connection: the dialog's report never goes out.
+  EXPECT_EQ(Reported("disconnect_battle"), 0);
   ExpectNoSecretLogged(Core::LocalStorage::Instance().m_accessToken);
+}
+
+TEST_F(RoadScriptTest, ALostBattleConnectionOnlyShowsItsDialog) {
+  Begin();
+  EXPECT_FALSE(Play([] { return content::CurrentRoadStep() == "inputs"; }));
+  battle->Stop();
+  const std::string dialog = std::string(content::kBattleCanvas) + "/ConnectionLost";
+  ASSERT_TRUE(FrameUntil([&] { return Shown(dialog); }));
+  EXPECT_EQ(Reported("disconnect_battle"), 1);
+  // Still the battle scene, nothing reconnects, and one report for the one loss.
+  StepFor(3.0f);
+  EXPECT_EQ(ActiveScene(), "Map_5");
+  EXPECT_EQ(Reported("disconnect_battle"), 1);
+  EXPECT_EQ(Core::Game::Instance()->GetNetGame()->State(), GameState::Disconnected);
+}
+
+TEST_F(RoadScriptTest, ThePauseMenuLeavesForStartAndDisconnectsBoth) {
+  Begin();
+  EXPECT_FALSE(Play([] { return content::CurrentRoadStep() == "inputs"; }));
+  const std::string canvas = content::kBattleCanvas;
+  // Through the input the script installed, with a finger of its own (the script may be holding
+  // the attack button).
+  engine::testing::UiDriver driver{[this] { Step(); }};
+  ASSERT_TRUE(driver.Tap(canvas + "/InGameGui/Pause", 5));
+  ASSERT_TRUE(Shown(canvas + "/BattleMenu"));
+  ASSERT_TRUE(driver.Tap(canvas + "/BattleMenu/Exit", 5));
+  ASSERT_TRUE(StepUntil([&] { return ActiveScene() == "Start"; }));
+  EXPECT_EQ(Core::Game::Instance()->GetNetGame()->State(), GameState::Disconnected);
+  ASSERT_TRUE(StepUntil(
+      [] { return RcClient::Instance()->ConnectState() == ERcConnectState::DISCONNECT; }));
+  // The stand-in saw the battle client go.
+  ASSERT_TRUE(StepUntil([&] {
+    const auto lines = standinLog->Lines();
+    return std::any_of(lines.begin(), lines.end(), [](const auto& line) {
+      return line.text.find("Left avatar:") != std::string::npos;
+    });
+  }));
 }
 
 TEST_F(RoadScriptTest, ARefusedBattleConnectionFailsTheJoinStep) {
   // The battle stand-in keeps its address (so no other test's can take it) and refuses the key:
   // the lobby goes back to "Start" and closes the account connection.
+  battleMatchSeconds = 300;
   StartBattle(true);
   UseStandin(MMO::Common::ELoginType::eNORMAL);
   StartStandinRemote();
