@@ -154,7 +154,7 @@ void BuildInGameGui(const engine::Ref<BattleUi>& root, const RT& canvas) {
   auto emojiButton = ui::MakeButton("Button", emojiRect, Rect(0, 0, 100, 100), ":)", [emojiDlg] {
     if (emojiDlg) emojiDlg->OnPressOpenDlg();
   });
-  emoji->m_btnImage = emojiButton->image();
+  emoji->m_btnImage = emojiButton->gameObject().GetComponent<engine::Image>();
   emoji->m_openBtnColor = engine::Color(1.0f, 0.9f, 0.4f, 1.0f);
   emoji->m_lockBtnColor = engine::Color(0.5f, 0.5f, 0.5f, 1.0f);
   emoji->m_emojiView = Overlay("Shown", emojiRect, Rect(0, 0, 100, 100));

@@ -10,8 +10,8 @@
 #include "game/Game.h"
 
 void DisconnectDlg::OnEnable() {
-  if (m_shown) return;
-  m_shown = true;
+  // Once: a dialog switched off before its report begins again when it is shown again.
+  if (m_reported) return;
   StartCoroutine(Appear());
 }
 
@@ -26,6 +26,7 @@ engine::Routine DisconnectDlg::Appear() {
   AnalyticsManager::Instance().OnDisconnectFromBattle(
       net ? net->LastServer().ValueOrEmpty() : std::string(),
       base::EnumName(engine::Application::internetReachability()), ping);
+  m_reported = true;
   co_await engine::WaitForSeconds(kShowDelaySeconds);
   if (m_group) m_group->SetAlpha(1.0f);
 }

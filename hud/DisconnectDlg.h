@@ -27,5 +27,5 @@ class DisconnectDlg : public engine::MonoBehaviour {
  private:
   engine::Routine Appear();
 
-  bool m_shown = false;
+  bool m_reported = false;
 };
