@@ -20,12 +20,19 @@
 #include "content/Content.h"
 #include "content/RoadActions.h"
 #include "engine/Application.h"
+#include "engine/Find.h"
 #include "engine/InputScript.h"
 #include "engine/SceneManager.h"
 #include "engine/UiQuery.h"
+#include "engine/Vector4.h"
+#include "foundation/Joystick.h"
 #include "game/Game.h"
+#include "game/GsInventory.h"
 #include "game/LocalStorage.h"
+#include "game/Player.h"
 #include "game/RcClient.h"
+#include "game/WeaponController.h"
+#include "hud/BattleUi.h"
 #include "screens/AngarRoot.h"
 #include "screens/StartScreen.h"
 #include "tests/screens/ScreensTestSupport.h"
@@ -238,6 +245,39 @@ TEST_F(RoadScriptTest, ThePauseMenuLeavesForStartAndDisconnectsBoth) {
       return line.text.find("Left avatar:") != std::string::npos;
     });
   }));
+}
+
+// Reload asks the server only below a full clip: a press at a full clip is followed by a shot
+// whose answer arrives with no reload before it (the requests go in order); after the shot the
+// press reloads.
+TEST_F(RoadScriptTest, ReloadAsksTheServerOnlyBelowAFullClip) {
+  Begin();
+  EXPECT_FALSE(Play([] { return content::CurrentRoadStep() == "HUD and round timer"; }));
+  auto hud = engine::FindObjectOfType<UI::Battle::BattleUi>();
+  ASSERT_TRUE(hud);
+  LevelObjects::Player* player = nullptr;
+  ASSERT_TRUE(FrameUntil([&] {
+    auto game = Core::Game::Instance();
+    player = game->Rules ? game->Rules->LocalPlayer.get() : nullptr;
+    return player && player->IsValidActiveWeapon();
+  }));
+  auto controller = player->ActiveWeaponSlot->Controller();
+  auto weapon = controller->BaseWeapon();
+  const int32_t clip = controller->WeaponRecord()->bullets_count->Value();
+  ASSERT_EQ(weapon->CurrBulletsCount(), clip) << "a full clip at the start";
+  hud->OnPressReload();
+  bool reloaded = false;
+  Utils::Joystick::Joystick::SetValue("attack", engine::Vector4(1, 1, 1, 1));
+  ASSERT_TRUE(FrameUntil([&] {
+    reloaded = reloaded || controller->IsInReload();
+    return weapon->CurrBulletsCount() < clip;
+  }));
+  Utils::Joystick::Joystick::SetValue("attack", engine::Vector4::zero());
+  EXPECT_FALSE(reloaded) << "no reload before the shot's answer";
+  ASSERT_TRUE(FrameUntil([&] { return !controller->IsInFire(); }));
+  hud->OnPressReload();
+  EXPECT_TRUE(
+      FrameUntil([&] { return controller->IsInReload() || weapon->CurrBulletsCount() == clip; }));
 }
 
 TEST_F(RoadScriptTest, ARefusedBattleConnectionFailsTheJoinStep) {
