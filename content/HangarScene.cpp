@@ -1,5 +1,6 @@
 #include "content/HangarScene.h"
 
+#include "content/HangarShell.h"
 #include "content/UiBuild.h"
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
@@ -21,8 +22,8 @@ using RT = engine::Ref<engine::RectTransform>;
 
 const Rect kDialogRect(240, 160, 800, 400);
 
-// The dialog's root rectangle and image, its header and its close button ("Close", also the
-// close icon).
+}  // namespace
+
 RT DialogFrame(engine::GameObject& root, UI2::Angar::ModalDlg& dlg) {
   RT rt(&engine::RectTransform::Of(root));
   rt->SetAnchorMin(engine::Vector2(0, 0));
@@ -37,6 +38,8 @@ RT DialogFrame(engine::GameObject& root, UI2::Angar::ModalDlg& dlg) {
   dlg.m_closeIcon = engine::Ref<engine::GameObject>(&close->gameObject());
   return rt;
 }
+
+namespace {
 
 void BuildRequestOkCancel(engine::GameObject& root) {
   auto dlg = root.AddComponent<UI2::Angar::RequestOkCancelDlg>();
@@ -176,6 +179,7 @@ void BuildHangar() {
       MakeTrigger<UI2::Angar::RateUsDlgTrigger>("RateUs", triggers, kRateUsTemplate));
   root->m_modalDlg.push_back(MakeTrigger<UI2::Angar::RequestOkCancelDlgTrigger>(
       "RequestOkCancel", triggers, kRequestOkCancelTemplate));
+  AddHangarShell(*root, canvas, mainPage, triggers);
 }
 
 void BuildLobbyScene() {
@@ -191,6 +195,7 @@ void BuildLobbyScene() {
 }  // namespace
 
 void RegisterHangarScenes() {
+  RegisterHangarShellTemplates();
   RegisterTemplate(kLobbyTemplate, "Lobby",
                    [](engine::GameObject& root) { root.AddComponent<Lobby>(); });
   RegisterTemplate(kRequestOkCancelTemplate, "RequestOkCancelDlg", BuildRequestOkCancel);

@@ -8,6 +8,7 @@
 #include "engine/Vector4.h"
 #include "foundation/Joystick.h"
 #include "game/Game.h"
+#include "game/Player.h"
 
 namespace content {
 
@@ -86,11 +87,15 @@ void RegisterRoadActions(engine::InputScript& script) {
     const bool zero = Utils::Joystick::Joystick::GetValue(args[0]) == engine::Vector4::zero();
     return args[1] == "0" ? zero : !zero;
   });
-  // wait-local-player SECONDS: the registered rule view has the local player's view.
+  // wait-local-player SECONDS: the registered rule view holds the local player's view, and that
+  // view shows the battle client's own avatar.
   script.RegisterWait("wait-local-player", 0, 0, [](const std::vector<std::string>&) {
     if (!Core::Game::Exists()) return false;
     auto game = Core::Game::Instance();
-    return game->Rules && game->Rules->LocalPlayer.object() != nullptr;
+    if (!game->Rules) return false;
+    const LevelObjects::Player* player = game->Rules->LocalPlayer.get();
+    auto net = game->GetNetGame();
+    return player && net && net->Avatar() && player->Item() == net->Avatar();
   });
 }
 

@@ -15,6 +15,7 @@
 #include "game/RcClient.h"
 #include "platform/gameservices/GameServices.h"
 #include "screens/BattleStartButton.h"
+#include "screens/Invite2GroupDlg.h"
 #include "screens/ModalTriggers.h"
 
 namespace UI2::Angar {
@@ -180,7 +181,7 @@ void AngarRoot::OnNoMoneyToBuy(int32_t price, bool, std::function<void()> succes
 }
 
 void AngarRoot::ShowInviteFriendDlg() {
-  if (m_inviteDlg) m_inviteDlg->SetActive(true);
+  if (m_inviteDlg) m_inviteDlg->gameObject().SetActive(true);
 }
 
 void AngarRoot::OnPressExitBtn() {

@@ -1,9 +1,10 @@
 #pragma once
 // The root of the hangar scene "ZareDevid", the shell of the hangar's pages and dialogs: it keeps
 // the back-navigation steps that the back key closes last-in first-out, turns named triggers into
-// modal dialogs through its trigger components, rebuilds the selected vehicle's preview, starts
-// the battle search when the squad started one and sends the player to "Start" while the account
-// connection is down. One live instance at a time.
+// modal dialogs through its trigger components, rebuilds the selected vehicle's preview, opens
+// the not-enough-money dialog and the squad invitation dialog, starts the battle search when the
+// squad started one and sends the player to "Start" while the account connection is down. One
+// live instance at a time.
 
 #include <functional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "base/Event.h"
 #include "engine/GameObject.h"
 #include "engine/MonoBehaviour.h"
+#include "engine/Template.h"
 #include "game/TankView.h"
 #include "protocol/OperationData.h"
 #include "protocol/OperationInterfaces.h"
@@ -21,6 +23,10 @@
 
 namespace Utils::UiControls {
 class Tabs;
+}
+
+namespace GroupBattleInvite::UI {
+class Invite2GroupDlg;
 }
 
 namespace UI2::Angar {
@@ -46,8 +52,11 @@ class AngarRoot : public engine::MonoBehaviour {
   engine::Ref<engine::Transform> m_tankPivot;
   engine::Ref<Utils::UiControls::Tabs> m_screens;
   engine::Ref<engine::Transform> m_modalsRoot;
-  engine::Ref<engine::GameObject> m_inviteDlg;
+  engine::Ref<GroupBattleInvite::UI::Invite2GroupDlg> m_inviteDlg;
   engine::Ref<Main::BattleStartButton> m_buttonStart;
+  // The hard-currency pack views the not-enough-money dialog chooses from, in order: templates
+  // whose root holds a UI::HardShop::BuyGemsItem.
+  std::vector<engine::Ref<engine::Template>> m_hardItems;
 
   // ---- Kept by the root ----
   engine::Ref<LevelObjects::TankView> m_currSelectedTankView;

@@ -63,6 +63,22 @@ class DeviceServicesTest : public ::testing::Test {
     ActiveCameraHook::Install({});
   }
 
+  // The share call's fixed arguments, its image `file`, and that file a PNG of the whole screen;
+  // gives the PNG for further checks.
+  support::PngImage ExpectSharedScreen(const platform::share::ShareItem& item,
+                                       const fs::path& file) {
+    EXPECT_EQ(fs::path(item.imagePath), file);
+    EXPECT_EQ(item.subject, "Ferrowind");
+    EXPECT_EQ(item.mimeType, "image/png");
+    EXPECT_TRUE(item.chooser);
+    EXPECT_EQ(item.chooserTitle, "Select sharing app");
+    support::PngImage png;
+    EXPECT_TRUE(support::ReadPng(file, png)) << file;
+    EXPECT_EQ(png.width, 40);
+    EXPECT_EQ(png.height, 24);
+    return png;
+  }
+
   support::TempDir dir;
   engine::testing::ManualLoop loop;
   std::shared_ptr<engine::ManualClock> clock;
@@ -90,16 +106,9 @@ TEST_F(DeviceServicesTest, TheShareButtonSharesAPngOfTheScreenAtTheEndOfItsFrame
   ASSERT_EQ(share->items().size(), 1u);
   const platform::share::ShareItem& item = share->items()[0];
   EXPECT_EQ(item.text, sharer->shareMessage);
-  EXPECT_EQ(fs::path(item.imagePath), file);
   EXPECT_EQ(item.link, "");
-  EXPECT_EQ(item.subject, "Ferrowind");
-  EXPECT_EQ(item.mimeType, "image/png");
-  EXPECT_TRUE(item.chooser);
-  EXPECT_EQ(item.chooserTitle, "Select sharing app");
-  support::PngImage png;
-  ASSERT_TRUE(support::ReadPng(file, png));
-  EXPECT_EQ(png.width, 40);
-  EXPECT_EQ(png.height, 24);
+  const support::PngImage png = ExpectSharedScreen(item, file);
+  ASSERT_GE(png.rgba.size(), 2u);
   EXPECT_EQ(png.rgba[0], 255);
   EXPECT_EQ(png.rgba[1], 0);
 
@@ -145,16 +154,8 @@ TEST_F(DeviceServicesTest, PostScreenshotWaitsForTheCaptureThenSharesItWithTheSt
   ASSERT_EQ(share->items().size(), 1u);
   const platform::share::ShareItem& item = share->items()[0];
   EXPECT_EQ(item.text, "look");
-  EXPECT_EQ(fs::path(item.imagePath), file);
   EXPECT_EQ(item.link, "https://store.example/ferrowind");
-  EXPECT_EQ(item.subject, "Ferrowind");
-  EXPECT_EQ(item.mimeType, "image/png");
-  EXPECT_TRUE(item.chooser);
-  EXPECT_EQ(item.chooserTitle, "Select sharing app");
-  support::PngImage png;
-  ASSERT_TRUE(support::ReadPng(file, png));
-  EXPECT_EQ(png.width, 40);
-  EXPECT_EQ(png.height, 24);
+  ExpectSharedScreen(item, file);
 }
 
 TEST_F(DeviceServicesTest, PostScreenshotTakesAFileLeftFromBeforeAtOnce) {

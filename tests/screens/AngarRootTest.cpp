@@ -43,17 +43,13 @@ class AngarRootTest : public ScreensFixture {
  protected:
   AngarRootTest() { content::Register(); }
 
-  // Logs in through the start screen and waits for the hangar root.
+  // Logs in through the start screen with the rate-us counter at `rateus` and waits for the
+  // hangar root.
   void EnterHangar(int rateus = 0) {
     engine::PlayerPrefs::SetInt("rateus", rateus);
-    UseStandin(MMO::Common::ELoginType::eNORMAL);
-    StartStandinRemote();
-    remote->Set(UI::StartScreen::GateKey(), true);
-    engine::SceneManager::LoadScene("Start");
-    ASSERT_TRUE(StepUntil([] { return AngarRoot::Instance() && ActiveStarted(); }));
+    ScreensFixture::EnterHangar();
     Step();
   }
-  static bool ActiveStarted() { return !AngarRoot::Instance()->m_navigationHistory.empty(); }
 
   // Live dialogs of a kind.
   template <class T>

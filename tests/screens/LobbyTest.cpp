@@ -138,16 +138,6 @@ class LobbyTest : public ScreensFixture {
   }
   int battleScenes = 0;
 
-  void EnterHangar() {
-    UseStandin(MMO::Common::ELoginType::eNORMAL);
-    StartStandinRemote();
-    remote->Set(UI::StartScreen::GateKey(), true);
-    engine::SceneManager::LoadScene("Start");
-    ASSERT_TRUE(StepUntil([] {
-      return UI2::Angar::AngarRoot::Instance() &&
-             !UI2::Angar::AngarRoot::Instance()->m_navigationHistory.empty();
-    }));
-  }
   bool Logged(const std::string& prefix) {
     for (const auto& m : log.Messages(engine::LogType::Log))
       if (m.rfind(prefix, 0) == 0) return true;

@@ -3,7 +3,8 @@
 // view registered and the world entered; the stand-ins got the requests in order and no log
 // line holds the access token or the connection key. Also the account lost in the hangar. The
 // road script of `make run` played whole (the match to its end, the hangar, the exit
-// confirmation), with the battle connection lost midway, and left from the pause menu.
+// confirmation), with the battle connection lost midway, left from the pause menu, without
+// network until it returns, with a closed gate, refused logins and a refused battle connection.
 
 #include <gtest/gtest.h>
 
@@ -118,8 +119,12 @@ class RoadScriptTest : public RoadTest {
     battleClockAtEntry = true;
   }
 
+  // Plays the script, running `eachFrame` after every frame; true when it finished without
+  // failing.
+  bool Play(const std::function<void()>& eachFrame = {}) { return Run(eachFrame, {}); }
   // Plays the script until it finishes or `stop` holds; true when it finished without failing.
-  bool Play(const std::function<bool()>& stop = {}) {
+  bool PlayUntil(const std::function<bool()>& stop) { return Run({}, stop); }
+  bool Run(const std::function<void()>& eachFrame, const std::function<bool()>& stop) {
     script = std::make_unique<engine::InputScript>();
     content::RegisterRoadActions(*script);
     std::string error;
@@ -132,20 +137,26 @@ class RoadScriptTest : public RoadTest {
     while (!script->finished() && std::chrono::steady_clock::now() < deadline) {
       if (stop && stop()) return false;
       Frame();
+      if (eachFrame) eachFrame();
     }
+    EXPECT_TRUE(script->finished()) << "the script ran out of real time";
     return script->finished() && !script->failed();
   }
-  // One frame of the script's player and the loop. The frames follow the wall clock, as in the
-  // app, since the stand-in's match clock does.
+  // One frame of the script's player and the loop. In the battle the frames follow the wall
+  // clock, as in the app, since the stand-in's match clock does; elsewhere they run ahead.
   void Frame() {
     script->Step();
     const auto now = std::chrono::steady_clock::now();
     const float wall = std::chrono::duration<float>(now - lastFrame).count();
     lastFrame = now;
-    loop.Frame(std::clamp(wall, 0.002f, 0.1f));
+    const bool inBattle = ActiveScene() == "Map_5";
+    loop.Frame(inBattle ? std::clamp(wall, 0.002f, 0.1f) : 0.05f);
     const std::string active = ActiveScene();
     if (!active.empty() && (scenes.empty() || scenes.back() != active)) scenes.push_back(active);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (inBattle)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    else
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   // Frames (without the script) until `done` holds; false after 15 s of real time.
   bool FrameUntil(const std::function<bool()>& done) {
@@ -188,7 +199,17 @@ class RoadScriptTest : public RoadTest {
 
 TEST_F(RoadScriptTest, PlaysTheWholeRoadThroughAMatchAndBackToTheExitConfirmation) {
   Begin();
-  ASSERT_TRUE(Play()) << "failed at step: " << content::CurrentRoadStep() << ": " << Errors();
+  // In the battle, the local avatar's view is the registered rule view's local player.
+  bool localPlayerIsTheAvatar = false;
+  ASSERT_TRUE(Play([&] {
+    auto game = Core::Game::Instance();
+    auto net = game->GetNetGame();
+    if (game->Rules && game->Rules->LocalPlayer.alive() && net && net->Avatar())
+      localPlayerIsTheAvatar =
+          localPlayerIsTheAvatar || game->Rules->LocalPlayer->Item() == net->Avatar();
+  })) << "failed at step: "
+      << content::CurrentRoadStep() << ": " << Errors();
+  EXPECT_TRUE(localPlayerIsTheAvatar);
   EXPECT_EQ(scenes, (std::vector<std::string>{"Loader", "ConnectToServer", "ZareDevid", "Map_5",
                                               "ZareDevid"}));
   EXPECT_TRUE(engine::Application::IsQuitRequested());
@@ -212,7 +233,7 @@ TEST_F(RoadScriptTest, PlaysTheWholeRoadThroughAMatchAndBackToTheExitConfirmatio
 
 TEST_F(RoadScriptTest, ALostBattleConnectionOnlyShowsItsDialog) {
   Begin();
-  EXPECT_FALSE(Play([] { return content::CurrentRoadStep() == "inputs"; }));
+  EXPECT_FALSE(PlayUntil([] { return content::CurrentRoadStep() == "inputs"; }));
   battle->Stop();
   const std::string dialog = std::string(content::kBattleCanvas) + "/ConnectionLost";
   ASSERT_TRUE(FrameUntil([&] { return Shown(dialog); }));
@@ -226,7 +247,7 @@ TEST_F(RoadScriptTest, ALostBattleConnectionOnlyShowsItsDialog) {
 
 TEST_F(RoadScriptTest, ThePauseMenuLeavesForStartAndDisconnectsBoth) {
   Begin();
-  EXPECT_FALSE(Play([] { return content::CurrentRoadStep() == "inputs"; }));
+  EXPECT_FALSE(PlayUntil([] { return content::CurrentRoadStep() == "inputs"; }));
   const std::string canvas = content::kBattleCanvas;
   // Through the input the script installed, with a finger of its own (the script may be holding
   // the attack button).
@@ -252,7 +273,7 @@ TEST_F(RoadScriptTest, ThePauseMenuLeavesForStartAndDisconnectsBoth) {
 // press reloads.
 TEST_F(RoadScriptTest, ReloadAsksTheServerOnlyBelowAFullClip) {
   Begin();
-  EXPECT_FALSE(Play([] { return content::CurrentRoadStep() == "HUD and round timer"; }));
+  EXPECT_FALSE(PlayUntil([] { return content::CurrentRoadStep() == "HUD and round timer"; }));
   auto hud = engine::FindObjectOfType<UI::Battle::BattleUi>();
   ASSERT_TRUE(hud);
   LevelObjects::Player* player = nullptr;
@@ -292,6 +313,83 @@ TEST_F(RoadScriptTest, ARefusedBattleConnectionFailsTheJoinStep) {
   EXPECT_EQ(content::CurrentRoadStep(), "join");
   EXPECT_EQ(std::count(scenes.begin(), scenes.end(), "Map_5"), 0);
   EXPECT_NE(std::find(scenes.begin(), scenes.end(), "Start"), scenes.end());
+}
+
+TEST_F(RoadScriptTest, WaitsWithoutNetworkUntilItReturns) {
+  // No network for the first 2 s: the start screen shows its dialog and connects nothing.
+  device->SetReachabilityAt(0.0f, engine::NetworkReachability::NotReachable);
+  device->SetReachabilityAt(2.0f, engine::NetworkReachability::ReachableViaCarrierDataNetwork);
+  StartBattle();
+  UseStandin(MMO::Common::ELoginType::eNORMAL);
+  StartStandinRemote();
+  remote->Set(UI::StartScreen::GateKey(), true);
+  bool dialogShown = false;
+  int connectedOffline = 0;
+  ASSERT_TRUE(Play([&] {
+    if (engine::Application::internetReachability() != engine::NetworkReachability::NotReachable)
+      return;
+    dialogShown = dialogShown || ui.IsShown("Canvas/WifiErrorDlg");
+    connectedOffline += standin->ConnectedClients();
+  }));
+  EXPECT_TRUE(dialogShown);
+  EXPECT_EQ(connectedOffline, 0);
+  EXPECT_EQ(scenes, (std::vector<std::string>{"Loader", "ConnectToServer", "ZareDevid", "Map_5",
+                                              "ZareDevid"}));
+  EXPECT_EQ(content::CurrentRoadStep(), "OK on the exit confirmation");
+}
+
+// Roads that end on the start screen: the login step runs out and the screen shows why.
+struct StopCase {
+  std::string name;
+  bool gate;
+  MMO::Common::ELoginType login;
+  bool failLogins;
+  std::string shown;  // the control left shown ("" for none)
+  int connected;      // the account connection at the end: 1 kept, 0 none, -1 either (retrying)
+  bool reloaded;      // "Start" was loaded again
+};
+
+class RoadScriptStopTest : public RoadScriptTest, public ::testing::WithParamInterface<StopCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Login, RoadScriptStopTest,
+    ::testing::Values(StopCase{"gateFalse", false, MMO::Common::ELoginType::eNORMAL, false,
+                               "Canvas/VersionErrorDlg", 0, false},
+                      StopCase{"protocolError", true, MMO::Common::ELoginType::ePROTOCOL_ERROR,
+                               false, "Canvas/VersionErrorDlg", 1, false},
+                      StopCase{"invalidDb", true, MMO::Common::ELoginType::eINVALID_DB_VERSION,
+                               false, "Canvas/DownloadDb", 1, false},
+                      StopCase{"refused", true, MMO::Common::ELoginType::eFAULED, false, "", -1,
+                               true}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_P(RoadScriptStopTest, FailsTheLoginStepOnTheStartScreen) {
+  const StopCase& c = GetParam();
+  StartBattle();
+  UseStandin(c.login, c.failLogins);
+  StartStandinRemote();
+  remote->Set(UI::StartScreen::GateKey(), c.gate);
+  EXPECT_FALSE(Play());
+  EXPECT_EQ(content::CurrentRoadStep(), "login");
+  EXPECT_EQ(std::count(scenes.begin(), scenes.end(), "ZareDevid"), 0);
+  EXPECT_EQ(std::count(scenes.begin(), scenes.end(), "Start") > 0, c.reloaded);
+  if (!c.shown.empty()) {
+    EXPECT_TRUE(ui.IsShown(c.shown)) << c.shown;
+  }
+  if (c.connected >= 0) {
+    EXPECT_EQ(RcClient::Instance()->ConnectState() == ERcConnectState::CONNECT, c.connected == 1);
+  }
+  const auto ops = AccountOperations();
+  if (c.gate) {
+    EXPECT_NE(std::find(ops.begin(), ops.end(), "Login"), ops.end());
+    ExpectNoSecretLogged(Core::LocalStorage::Instance().m_accessToken);
+  } else {
+    // A closed gate connects nothing, so no token is even made.
+    EXPECT_TRUE(ops.empty());
+    EXPECT_EQ(standin->ConnectedClients(), 0);
+    EXPECT_TRUE(Core::LocalStorage::Instance().m_accessToken.empty());
+    EXPECT_EQ(LastParam("protocol_error", "type"), "RemoteSettings");
+  }
 }
 
 }  // namespace

@@ -7,8 +7,12 @@
 #include "engine/Application.h"
 #include "engine/RemoteSettings.h"
 #include "engine/SceneManager.h"
+#include "foundation/IAP.h"
 #include "game/Game.h"
+#include "game/LocalStorage.h"
 #include "game/RcClient.h"
+#include "screens/AngarRoot.h"
+#include "screens/StartScreen.h"
 #include "tests/support/Loopback.h"
 
 namespace screens_test {
@@ -16,13 +20,19 @@ namespace screens_test {
 ScreensFixture::ScreensFixture() {
   engine::RemoteSettings::Install(remote);
   engine::Application::InstallDevice(device);
+  IAP::DropInstance();
+  platform::store::Store::Install(store);
   RegisterScene("ZareDevid");
   content::RegisterStartScenes();
+  // A fresh installation: no access token kept from an earlier test of this process.
+  Core::LocalStorage::Instance().m_accessToken.clear();
 }
 
 ScreensFixture::~ScreensFixture() {
   if (Core::Game::Exists()) Core::Game::Instance()->EndGame();
   battle.reset();
+  IAP::DropInstance();
+  platform::store::Store::Install(nullptr);
 }
 
 void ScreensFixture::StartBattle(bool wrongKey) {
@@ -55,6 +65,17 @@ void ScreensFixture::StartStandinRemote() {
   const std::string version = engine::Application::version();
   remote->Set("Server_v" + version, "127.0.0.1");
   remote->Set("ServerPort_v" + version, standin->Port());
+}
+
+void ScreensFixture::EnterHangar() {
+  UseStandin(MMO::Common::ELoginType::eNORMAL);
+  StartStandinRemote();
+  remote->Set(UI::StartScreen::GateKey(), true);
+  engine::SceneManager::LoadScene("Start");
+  ASSERT_TRUE(StepUntil([] {
+    return UI2::Angar::AngarRoot::Instance() &&
+           !UI2::Angar::AngarRoot::Instance()->m_navigationHistory.empty();
+  }));
 }
 
 void ScreensFixture::Step(float dt) {

@@ -13,7 +13,9 @@
 #include "engine/testing/Fakes.h"
 #include "engine/testing/InputScope.h"
 #include "engine/testing/UiDriver.h"
+#include "platform/store/testing/FakeStore.h"
 #include "tests/support/EntryTestSupport.h"
+#include "tests/support/TempDir.h"
 #include "tools/standin/AccountStandin.h"
 #include "tools/standin/BattleStandin.h"
 
@@ -32,6 +34,9 @@ class ScreensFixture : public support::AccountStandinFixture {
   void StartBattle(bool wrongKey = false);
   // Starts the stand-in and names it in the remote settings (the start screen reads them).
   void StartStandinRemote();
+  // With the content registered: logs in through the start screen against a new stand-in
+  // (normal logins) and steps until the hangar root has started (its bottom step is pushed).
+  void EnterHangar();
 
   // One frame of `dt`, then the holder is serviced.
   void Step(float dt = 0.05f);
@@ -61,6 +66,10 @@ class ScreensFixture : public support::AccountStandinFixture {
       std::make_shared<engine::testing::ScriptedRemoteSettings>();
   std::shared_ptr<engine::testing::FakeDevice> device =
       std::make_shared<engine::testing::FakeDevice>();
+  // The store the hangar's pack tiles reach, over a purchases file of the test's own.
+  support::TempDir storeDir;
+  std::shared_ptr<platform::store::testing::FakeStore> store =
+      std::make_shared<platform::store::testing::FakeStore>(storeDir / "store_purchases.json");
   engine::testing::InputScope input;
   engine::testing::UiDriver ui{[this] { Step(); }};
 };
