@@ -25,6 +25,7 @@
 #include "hud/GameFinalDlg.h"
 #include "hud/GroupDeathUI.h"
 #include "hud/HoldButton.h"
+#include "platform/gameservices/testing/FakeGameServices.h"
 #include "tests/hud/HudFixture.h"
 
 namespace hud_test {
@@ -366,6 +367,49 @@ TEST_F(BattleUiTest, ALostConnectionShowsItsDialogAfterTwoSecondsWithOneReport) 
   Core::Game::Instance()->OnConnectingResult.Raise(false);
   Seconds(3.0f);
   EXPECT_EQ(Reported("disconnect_battle"), 1) << "the dialog stays; a second drop reports nothing";
+}
+
+}  // namespace
+}  // namespace hud_test
+
+namespace hud_test {
+namespace {
+
+// The video-capture button asks the game services only for a signed-in player whose platform
+// supports capture, and opens the overlay only when file capture is available.
+TEST_F(BattleUiTest, VideoCaptureOpensTheOverlayOnlyWhenAvailable) {
+  using platform::gameservices::RequestStatus;
+  hud->OnLocalPlayerConnected();
+  const struct {
+    const char* name;
+    bool signedIn;
+    bool supported;
+    RequestStatus status;
+    bool available;
+    int overlays;
+    const char* logged;  // "" for nothing
+  } cases[] = {
+      {"not signed in", false, true, RequestStatus::Success, true, 0, ""},
+      {"not supported", true, false, RequestStatus::Success, true, 0, ""},
+      {"available", true, true, RequestStatus::Success, true, 1, ""},
+      {"not available", true, true, RequestStatus::Success, false, 0,
+       "Video capture is unavailable. Is the overlay already open?"},
+      {"failed", true, true, RequestStatus::Timeout, false, 0, "Error: Timeout"},
+  };
+  for (const auto& c : cases) {
+    platform::gameservices::testing::FakeGameServicesScope services;
+    auto& fake = services.fake();
+    fake.authenticated = c.signedIn;
+    fake.videoCaptureSupported = c.supported;
+    ASSERT_TRUE(ui.Tap(std::string(content::kBattleCanvas) + "/InGameGui/VideoRecord"));
+    const bool asked = c.signedIn && c.supported;
+    EXPECT_EQ(fake.pending(), asked ? 1u : 0u) << c.name;
+    if (asked) fake.CompleteNextStatus(c.status, c.available);
+    EXPECT_EQ(fake.overlays(), c.overlays) << c.name;
+    if (*c.logged) {
+      EXPECT_TRUE(log.Contains(c.logged)) << c.name;
+    }
+  }
 }
 
 }  // namespace
