@@ -1,5 +1,6 @@
 #include "content/BattleScene.h"
 
+#include "content/BattleHud.h"
 #include "content/BattleScenery.h"
 #include "content/Map5Scene.h"
 
@@ -45,8 +46,10 @@ void BuildBattleScene() {
   scene->m_rules.push_back(rules);
 
   // The rule view of team deathmatch (every match request asks for it): the avatar views are
-  // placed under it. No HUD root or mini-map yet.
-  engine::GameObject::Create("Rules")->AddComponent<::Rules::TeamDeathmatch>()->m_map = tiles;
+  // placed under it. No mini-map yet.
+  auto ruleView = engine::GameObject::Create("Rules")->AddComponent<::Rules::TeamDeathmatch>();
+  ruleView->m_map = tiles;
+  AddBattleHud(*ruleView);
 
   engine::GameObject::Create("EnterToWorld")->AddComponent<LevelObjects::EnterToWorldListener>();
   // The update queue that flies the projectiles (it survives later scene loads).
@@ -57,6 +60,7 @@ void BuildBattleScene() {
 
 void RegisterBattleScene() {
   RegisterMap5Templates();
+  RegisterBattleHudTemplates();
   engine::SceneManager::Register(kBattleSceneName, kBattleSceneIndex, BuildBattleScene);
 }
 

@@ -1,8 +1,12 @@
 #include "content/RoadActions.h"
 
+#include <cctype>
+
 #include "engine/Debug.h"
 #include "engine/SceneManager.h"
 #include "engine/UiQuery.h"
+#include "engine/Vector4.h"
+#include "foundation/Joystick.h"
 #include "game/Game.h"
 #include "game/Player.h"
 
@@ -16,6 +20,23 @@ std::string Join(const std::vector<std::string>& words, size_t from) {
   std::string text;
   for (size_t i = from; i < words.size(); ++i) text += (i > from ? " " : "") + words[i];
   return text;
+}
+
+// "m:ss" or "h:mm:ss": digits, then one or two groups of ":" and two digits.
+bool IsTimeText(const std::string& text) {
+  size_t at = 0;
+  while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) ++at;
+  if (at == 0) return false;
+  int groups = 0;
+  while (at < text.size()) {
+    if (text.size() - at < 3 || text[at] != ':' ||
+        !std::isdigit(static_cast<unsigned char>(text[at + 1])) ||
+        !std::isdigit(static_cast<unsigned char>(text[at + 2])))
+      return false;
+    at += 3;
+    ++groups;
+  }
+  return groups == 1 || groups == 2;
 }
 
 }  // namespace
@@ -53,6 +74,18 @@ void RegisterRoadActions(engine::InputScript& script) {
     auto game = Core::Game::Instance();
     auto net = game->GetNetGame();
     return game->Rules && net && net->Avatar();
+  });
+  // wait-time-text SECONDS PATH: the label shows a round time ("m:ss" or "h:mm:ss").
+  script.RegisterWait("wait-time-text", 1, 1, [](const std::vector<std::string>& args) {
+    auto go = engine::ui::FindPath(args[0]);
+    if (!go) return false;
+    auto text = engine::ui::ReadText(*go);
+    return text && IsTimeText(*text);
+  });
+  // wait-input SECONDS NAME 0|1: the control value NAME is all zero (0) or not (1).
+  script.RegisterWait("wait-input", 2, 2, [](const std::vector<std::string>& args) {
+    const bool zero = Utils::Joystick::Joystick::GetValue(args[0]) == engine::Vector4::zero();
+    return args[1] == "0" ? zero : !zero;
   });
   // wait-local-player SECONDS: the registered rule view holds the local player's view, and that
   // view shows the battle client's own avatar.

@@ -44,8 +44,11 @@ for n in range(2, 255):
 PY
 )
 
+# A short match whose clock starts when the client enters the world, so that the road plays it
+# to its end (the road test uses the same length).
 build/release/tools/standin/ferrowind-standin --account-port "$account_port" \
-  --battle-address "$battle_address" >"$work/standin.log" 2>&1 &
+  --battle-address "$battle_address" --match-seconds 12 --clock-at-entry \
+  >"$work/standin.log" 2>&1 &
 standin_pid=$!
 
 version=1.0

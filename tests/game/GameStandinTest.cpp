@@ -333,8 +333,15 @@ TEST_F(GameStandinTest, AMatchFromTheJoinEventToEndGame) {
   ASSERT_TRUE(Pump([&] { return gun->IsCanAttack(); }));
   ASSERT_TRUE(gun->TryAttack(me->Position(), engine::Vector3(0, 0, 1), gunSlot, true, hits, 1));
   const std::string damage = "OnPlayerDamageInfo:" + std::to_string(me->Id());
-  ASSERT_TRUE(Pump([&] { return !ruleCalls.empty(); }));
-  EXPECT_EQ(ruleCalls, std::vector<std::string>{damage}) << "our hit, with us as the caster";
+  // The match clock's ticks (rule event 1) may come in between.
+  const auto withoutTicks = [&] {
+    std::vector<std::string> calls;
+    for (const auto& call : ruleCalls)
+      if (call != "OnGameRulerEvent:1") calls.push_back(call);
+    return calls;
+  };
+  ASSERT_TRUE(Pump([&] { return !withoutTicks().empty(); }));
+  EXPECT_EQ(withoutTicks(), std::vector<std::string>{damage}) << "our hit, with us as the caster";
 
   ruleCalls.clear();
   game->OnGameEndResult.Add([&](int32_t team, const Core::Game::PlayerInfoList& rows) {

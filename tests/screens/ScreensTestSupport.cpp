@@ -40,6 +40,8 @@ void ScreensFixture::StartBattle(bool wrongKey) {
   b.connectionKey = wrongKey ? "not the key" : key;
   b.logger = standinLog;
   b.tickets = tickets;
+  b.matchSeconds = battleMatchSeconds;
+  b.clockAtFirstEntry = battleClockAtEntry;
   battleAddress = support::BindFirstFreeLoopback([&](const std::string& address) {
     b.address = address;
     battle = std::make_unique<standin::BattleStandin>(b);

@@ -4,6 +4,7 @@
 // loopback (port 0) that answers logins as a test asks. Frames run with the account-client
 // holder serviced after each, as the application entry's timer does.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,6 +58,10 @@ class ScreensFixture : public support::AccountStandinFixture {
   std::shared_ptr<standin::Tickets> tickets = std::make_shared<standin::Tickets>();
   std::string battleAddress;
   std::unique_ptr<standin::BattleStandin> battle;
+  // The match length of the battle stand-in StartBattle makes, and whether its clock starts at
+  // the first world entry.
+  int32_t battleMatchSeconds = 300;
+  bool battleClockAtEntry = false;
   std::shared_ptr<engine::testing::ScriptedRemoteSettings> remote =
       std::make_shared<engine::testing::ScriptedRemoteSettings>();
   std::shared_ptr<engine::testing::FakeDevice> device =

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/net/testing/Wait.h"
 #include "protocol/WorldRules.h"
@@ -275,14 +278,13 @@ TEST_F(BattleStandinTest, HitsCostHealthAndAKillIsARuleEvent) {
   EXPECT_EQ(IntProperty(*hp->m_newValues, "hp"), standin::BattleWorld::kMaxHp - damage);
 
   for (int i = 1; i < hitsToKill; ++i) ASSERT_TRUE(shoot()->m_bSuccess);
-  // The kill's rule event (the team scores come at the world entry and after the kill).
-  auto killEvent = [&]() -> base::Ptr<Ops::SceneObjectEvent> {
-    for (const auto& e : b.client->Events<Ops::SceneObjectEvent>())
-      if (e->m_eventId == static_cast<int32_t>(Rules::EEvents::ON_KILL)) return e;
-    return nullptr;
-  };
-  ASSERT_TRUE(b.client->Pump([&] { return killEvent() != nullptr; }));
-  const auto kill = killEvent();
+  // The match clock's ticks (rule event 1) come between.
+  base::Ptr<Ops::SceneObjectEvent> kill;
+  ASSERT_TRUE(b.client->Pump([&] {
+    for (const auto& event : b.client->Events<Ops::SceneObjectEvent>())
+      if (event->m_eventId == static_cast<int32_t>(Rules::EEvents::ON_KILL)) kill = event;
+    return kill != nullptr;
+  }));
   EXPECT_EQ(kill->m_id, 9);
   EXPECT_EQ(kill->m_eventId, static_cast<int32_t>(Rules::EEvents::ON_KILL));
   EXPECT_EQ(kill->m_params->m_strings->at("killer").Value(), "A");
@@ -580,6 +582,56 @@ TEST_F(BattleStandinTest, TheAccountStandInSendsItsPlayersIntoTheBattleStandIn) 
   for (const auto& [slot, itemId] : *logged->m_equip)
     EXPECT_EQ(world->m_equip->at(slot)->m_weaponId, logged->m_vehicles->at(itemId)->m_weaponId);
   account.Stop();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BattleStandinTest, TheMatchClockStartsAtTheFirstEntryAndCountsDownEverySecond) {
+  BattleSettings settings;
+  settings.port = kBattlePort;
+  settings.connectionKey = key;
+  settings.data = data;
+  settings.dummies = 0;
+  settings.rulesObjectId = 9;
+  settings.matchSeconds = 3;
+  settings.clockAtFirstEntry = true;
+  std::unique_ptr<BattleStandin> started;
+  support::BindFirstFreeLoopback([&](const std::string& address) {
+    settings.address = address;
+    started = std::make_unique<BattleStandin>(settings);
+    return started->Start();
+  });
+  servers.push_back(std::move(started));
+  auto& server = *servers.back();
+  // Longer than a tick: a clock that ran from the start would have counted a second already.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  auto a = Enter(server, 1, KitLoadout("A"));
+  ASSERT_TRUE(a.world);
+  ASSERT_TRUE(a.client->WaitEvents<Ops::PlayerGameResult>(1));
+  std::vector<int32_t> ticks;
+  for (const auto& event : a.client->Events<Ops::SceneObjectEvent>()) {
+    EXPECT_EQ(event->m_id, 9);
+    if (event->m_eventId == static_cast<int32_t>(Rules::EEvents::ON_SYNCH_TIMER))
+      ticks.push_back(IntProperty(*event->m_params, "timer"));
+  }
+  // Every second the seconds left; at 0 the match ends with the results.
+  ASSERT_GE(ticks.size(), 3u);
+  EXPECT_EQ(std::vector<int32_t>(ticks.begin(), ticks.begin() + 3),
+            (std::vector<int32_t>{2, 1, 0}));
+  // The next round counts on from the full length.
+  ASSERT_TRUE(a.client->Pump([&] {
+    int32_t count = 0;
+    for (const auto& event : a.client->Events<Ops::SceneObjectEvent>())
+      if (event->m_eventId == static_cast<int32_t>(Rules::EEvents::ON_SYNCH_TIMER)) ++count;
+    return count >= 4;
+  }));
+  int32_t fourth = -1, count = 0;
+  for (const auto& event : a.client->Events<Ops::SceneObjectEvent>())
+    if (event->m_eventId == static_cast<int32_t>(Rules::EEvents::ON_SYNCH_TIMER) && ++count == 4)
+      fourth = IntProperty(*event->m_params, "timer");
+  EXPECT_EQ(fourth, 2);
 }
 
 }  // namespace

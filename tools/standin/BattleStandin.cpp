@@ -105,6 +105,7 @@ EOpRet OnEnterToWorld(BattleSession& session, const Ops::EnterToWorld::Request& 
   response.m_equip = base::New<MMO::Common::EquipmentReplication>(entered.equipment);
   world.Log().Info("EnterToWorld account:" + std::to_string(entered.accountId) +
                    " avatar:" + std::to_string(entered.itemId));
+  if (world.onWorldEntered) world.onWorldEntered();
 
   // After the answer: the avatars already there to the newcomer, the newcomer to the others, and
   // the rule object's state.
@@ -791,17 +792,20 @@ BattleStandin::~BattleStandin() {
 
 bool BattleStandin::Start() {
   if (!StandinServer::Start()) return false;
-  const int32_t ms = std::max(1, m_world->Settings().matchSeconds) * 1000;
-  m_matchClock = std::make_unique<MMO::Network::ScheduleFiber>(
-      [world = m_world] { world->EndMatch(); }, ms, ms);
-  m_matchClock->Start();
+  m_matchClock = std::make_unique<MatchClock>(m_world);
+  {
+    auto lock = m_world->Lock();
+    m_world->onWorldEntered = [clock = m_matchClock.get()] { clock->OnWorldEntered(); };
+  }
+  m_matchClock->Start(m_world->Settings().clockAtFirstEntry);
   return true;
 }
 
 void BattleStandin::Stop() {
   if (m_matchClock) {
-    m_matchClock->Dispose();
-    m_matchClock.reset();
+    m_matchClock->Stop();
+    auto lock = m_world->Lock();
+    m_world->onWorldEntered = nullptr;
   }
   StandinServer::Stop();
 }

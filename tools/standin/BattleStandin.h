@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -23,6 +24,7 @@
 #include "protocol/events/ItemEvents.h"
 #include "protocol/server/ScheduleFiber.h"
 #include "staticdb/Data.h"
+#include "tools/standin/MatchClock.h"
 #include "tools/standin/OperationRows.h"
 #include "tools/standin/Session.h"
 #include "tools/standin/StandinData.h"
@@ -45,6 +47,8 @@ struct BattleSettings : ListenSettings {
   int32_t matchSeconds = 300;
   // Avatars that stand still on their own, so that a lone player sees another one.
   int32_t dummies = 1;
+  // The match clock starts at the first world entry instead of with the server.
+  bool clockAtFirstEntry = false;
 };
 
 class BattleSession;
@@ -135,6 +139,10 @@ class BattleWorld {
 
   // Ends the match: the results to everyone, then a fresh match with the same players.
   void EndMatch();
+  // The round's time counts from now.
+  void RestartMatchTime() { m_matchStart = std::chrono::steady_clock::now(); }
+  // Called under the lock after each world entry (the match clock's hook).
+  std::function<void()> onWorldEntered;
 
  private:
   BattleSettings m_settings;
@@ -191,7 +199,7 @@ class BattleStandin : public StandinServer {
  private:
   std::shared_ptr<Tickets> m_tickets;
   std::shared_ptr<BattleWorld> m_world;
-  std::unique_ptr<MMO::Network::ScheduleFiber> m_matchClock;
+  std::unique_ptr<MatchClock> m_matchClock;
 };
 
 }  // namespace standin

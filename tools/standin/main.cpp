@@ -30,6 +30,7 @@ struct Options {
   int walkingBots = 0;
   int loginType = 0;
   bool failLogins = false;
+  bool clockAtEntry = false;
   bool help = false;
 };
 
@@ -41,6 +42,7 @@ const char kUsage[] =
     "                        (127.0.0.1)\n"
     "  --battle-port P       its port (5140, the port clients dial)\n"
     "  --match-seconds S     length of a match before it ends with results (300)\n"
+    "  --clock-at-entry      start the match clock at the first world entry\n"
     "  --rules-object-id N   scene-object id of the map's rule object, which rule events and\n"
     "                        the match state address (0)\n"
     "  --login-type T        answer every login with this login type: 0 logs in, -1, -2, -3\n"
@@ -74,6 +76,10 @@ bool Parse(int argc, char** argv, Options& options, std::string& error) {
     }
     if (arg == "--fail-logins") {
       options.failLogins = true;
+      continue;
+    }
+    if (arg == "--clock-at-entry") {
+      options.clockAtEntry = true;
       continue;
     }
     if (i + 1 >= args.size()) {
@@ -161,6 +167,7 @@ int main(int argc, char** argv) {
   battleSettings.tickets = tickets;
   battleSettings.data = data;
   battleSettings.matchSeconds = options.matchSeconds;
+  battleSettings.clockAtFirstEntry = options.clockAtEntry;
   battleSettings.rulesObjectId = options.rulesObjectId;
   standin::BattleStandin battle(battleSettings);
 
