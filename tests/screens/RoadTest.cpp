@@ -18,6 +18,7 @@
 #include "client/GameStates.h"
 #include "client/NetGame.h"
 #include "content/BattleHud.h"
+#include "content/BattleScenery.h"
 #include "content/Content.h"
 #include "content/RoadActions.h"
 #include "engine/Application.h"
@@ -37,6 +38,7 @@
 #include "screens/AngarRoot.h"
 #include "screens/StartScreen.h"
 #include "tests/screens/ScreensTestSupport.h"
+#include "world/DestructibleEnv.h"
 #include "world/GameRules.h"
 
 namespace screens_test {
@@ -199,17 +201,47 @@ class RoadScriptTest : public RoadTest {
 
 TEST_F(RoadScriptTest, PlaysTheWholeRoadThroughAMatchAndBackToTheExitConfirmation) {
   Begin();
-  // In the battle, the local avatar's view is the registered rule view's local player.
+  // In the battle, the local avatar's view is the registered rule view's local player; the
+  // stand-in's team scores reach the HUD root through the rule view; the culling grid keeps the
+  // scenery near the local player on and the far scenery off.
   bool localPlayerIsTheAvatar = false;
+  bool listening = false;
+  std::vector<std::pair<int32_t, int32_t>> scores;
+  bool sceneryAroundThePlayer = false;
   ASSERT_TRUE(Play([&] {
+    if (ActiveScene() != "Map_5") {
+      listening = false;
+      return;
+    }
+    if (!listening) {
+      if (auto hud = engine::FindObjectOfType<UI::Battle::BattleUi>()) {
+        hud->onChangeScore.Add(
+            [&](int32_t mine, int32_t enemy) { scores.emplace_back(mine, enemy); });
+        listening = true;
+      }
+    }
     auto game = Core::Game::Instance();
     auto net = game->GetNetGame();
     if (game->Rules && game->Rules->LocalPlayer.alive() && net && net->Avatar())
       localPlayerIsTheAvatar =
           localPlayerIsTheAvatar || game->Rules->LocalPlayer->Item() == net->Avatar();
+    if (!sceneryAroundThePlayer) {
+      size_t nearOn = 0, farOff = 0;
+      for (const auto& env : engine::FindObjectsOfType<LevelObjects::DestructibleEnv>(true)) {
+        const bool nearby = env->transform().position().z > 150.0f;
+        if (nearby && env->gameObject().activeSelf()) ++nearOn;
+        if (!nearby && !env->gameObject().activeSelf()) ++farOff;
+      }
+      sceneryAroundThePlayer =
+          nearOn == content::Map5NearScenery().size() && farOff == content::Map5FarScenery().size();
+    }
   })) << "failed at step: "
       << content::CurrentRoadStep() << ": " << Errors();
   EXPECT_TRUE(localPlayerIsTheAvatar);
+  // Nobody scores on the road: the world entry's scores are 0 to 0.
+  ASSERT_FALSE(scores.empty());
+  EXPECT_EQ(scores.front(), std::make_pair(0, 0));
+  EXPECT_TRUE(sceneryAroundThePlayer);
   EXPECT_EQ(scenes, (std::vector<std::string>{"Loader", "ConnectToServer", "ZareDevid", "Map_5",
                                               "ZareDevid"}));
   EXPECT_TRUE(engine::Application::IsQuitRequested());
