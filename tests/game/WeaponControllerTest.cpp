@@ -10,6 +10,7 @@
 
 #include "client/ClientInventory.h"
 #include "client/Item.h"
+#include "content/AvatarViews.h"
 #include "engine/Collider.h"
 #include "engine/Find.h"
 #include "engine/GameObject.h"
@@ -17,6 +18,8 @@
 #include "engine/Rigidbody.h"
 #include "engine/Time.h"
 #include "engine/testing/Fakes.h"
+#include "game/Factory.h"
+#include "game/ForeignPlayer.h"
 #include "game/ScatterController.h"
 #include "game/WeaponController.h"
 #include "staticdb/StaticDb.h"
@@ -352,6 +355,70 @@ TEST_F(WeaponControllerTest, EachLifeTakesTheNextInstanceId) {
   first->RefrashInstance(weapon, {}, {});
   EXPECT_EQ(first->InstanceId, second->InstanceId + 1);
   EXPECT_EQ(first->BaseWeapon(), weapon);
+}
+
+}  // namespace
+}  // namespace game_test
+
+namespace game_test {
+namespace {
+
+// The remote avatar templates as the factory makes them: a ray of the avatar views' own mask
+// names the head (chunk 1) and the body (chunk 2) and, through the volumes' rigid body, the
+// avatar's item; a hidden avatar's volumes stop no ray, and a shot over the head misses.
+TEST_F(WeaponControllerTest, TheRemoteAvatarsHitVolumesNameTheirChunkAndTheirItem) {
+  content::RegisterAvatarViews();
+  for (const char* name : {"ForeignPlayer", "AiForeignPlayer"}) {
+    SCOPED_TRACE(name);
+    auto item = base::New<ForeignItem>(nextId++, MMO::Common::EItemType::Avatar,
+                                       MMO::Common::EAiType::None, net, 0, nullptr);
+    MMO::Common::PropertyTable t;
+    t.Add("team", 2);
+    item->OnSetPropertiesFromSv(t, 1);
+    auto view = LevelObjects::Factory::Instance()
+                    ->InstanceObject(name, Vector3(0, 0, 10))
+                    ->GetComponent<LevelObjects::ForeignPlayer>();
+    ASSERT_TRUE(view);
+    view->AttachTo(item);
+    auto controller = MakeWeapon(true);
+    controller->Equipped(engine::Ref<engine::Transform>(controller->transform()),
+                         view->m_weaponsRayMode.value());
+
+    struct Aim {
+      const char* what;
+      float height;
+      int32_t id;
+      int32_t chunk;
+    };
+    for (const Aim& aim : {Aim{"body", 1.0f, item->Id(), 2}, Aim{"head", 1.75f, item->Id(), 1},
+                           Aim{"over the head", 2.3f, -1, 0}}) {
+      SCOPED_TRACE(aim.what);
+      controller->SetRayTargetPoint(Vector3(0, aim.height, 10), false);
+      int32_t chunk = -5;
+      Vector3 hitPoint;
+      EXPECT_EQ(
+          controller->TraiceBullet(controller->transform(), chunk, hitPoint, false, false, false),
+          aim.id);
+      EXPECT_EQ(chunk, aim.chunk);
+      if (aim.id >= 0) {
+        EXPECT_LT(hitPoint.z, 10.0f) << "the volume's near side";
+      }
+    }
+
+    item->OnChangeState(EItemStates::Hide, EItemStates::Idle);
+    controller->SetRayTargetPoint(Vector3(0, 1, 10), false);
+    int32_t chunk = -5;
+    Vector3 hitPoint;
+    EXPECT_EQ(
+        controller->TraiceBullet(controller->transform(), chunk, hitPoint, false, false, false),
+        -1);
+    EXPECT_EQ(hitPoint, Vector3(0, 1, 50)) << "nothing hit";
+    item->OnChangeState(EItemStates::Idle, EItemStates::Hide);
+    loop.Frame(kStep);
+    engine::Object::Destroy(&view->gameObject());
+    engine::Object::Destroy(&controller->gameObject());
+    loop.Frame(kStep);
+  }
 }
 
 }  // namespace

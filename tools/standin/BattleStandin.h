@@ -21,6 +21,7 @@
 #include "protocol/ItemCustomProperties.h"
 #include "protocol/Mathv.h"
 #include "protocol/events/ItemEvents.h"
+#include "protocol/ops/BattleOps.h"
 #include "protocol/server/ScheduleFiber.h"
 #include "staticdb/Data.h"
 #include "tools/standin/OperationRows.h"
@@ -45,6 +46,8 @@ struct BattleSettings : ListenSettings {
   int32_t matchSeconds = 300;
   // Avatars that stand still on their own, so that a lone player sees another one.
   int32_t dummies = 1;
+  // Keeps every attack and weapon-state request in the world (for tests).
+  bool recordWeaponRequests = false;
 };
 
 class BattleSession;
@@ -111,6 +114,9 @@ class BattleWorld {
   std::map<int32_t, std::pair<int32_t, int32_t>> bullets;
   // Weapons lying on the ground: item id to weapon id.
   std::map<int32_t, int32_t> droppedWeapons;
+  // With `recordWeaponRequests`: the attack and weapon-state requests in arrival order.
+  std::vector<MMO::Common::TryAttack::Request> attackRequests;
+  std::vector<MMO::Common::Cl2Sv_ChangeWeaponState::Request> weaponStateRequests;
 
   // Sets integer properties of the avatar and tells everyone.
   void ChangeProperties(BattleAvatar& avatar,
