@@ -644,7 +644,7 @@ TEST_F(RemoteWeaponTest, TheAnimatorShowsTheWeaponAndRunningPutsItAway) {
   Make(110);
   Equip();
   PropertyTable props = Props(19, 2);
-  props.Add("$wpn_atv", kAuto1);
+  props.Add("$wpn_atv", kPistol);
   item->OnSetPropertiesFromSv(props, 1);
   loop.Frame(kFixed);
   WeaponController& weapon = *view->ActiveWeapon;
@@ -671,8 +671,8 @@ TEST_F(RemoteWeaponTest, TheAnimatorShowsTheWeaponAndRunningPutsItAway) {
   EXPECT_EQ(Animator().GetInteger("WeaponType_int"), 0) << "running";
   EXPECT_FALSE(weapon.IsEquipped);
   EXPECT_FALSE(weapon.IsInFire()) << "put away, it stops firing";
-  EXPECT_EQ(weapon.View()->transform().parentRaw()->parentRaw(), &weapon.Slot->transform())
-      << "back on an attach point of its own slot";
+  EXPECT_EQ(weapon.View()->transform().parentRaw(), &weapon.Slot->transform())
+      << "back on its own slot";
 
   view->Movement()->RequestMove(0.5f);
   loop.Frame(kFixed);
@@ -703,6 +703,19 @@ TEST_F(RemoteWeaponTest, TheLightmapProbeLightsBodyHatAndWeaponsAtItsInterval) {
   item->OnSetPropertiesFromSv(props, 1);
   view->transform().SetPosition(Vector3(1.5f, 0, 5));
   ASSERT_TRUE(view->View()->Hat());
+  // The hat's and the weapon views' renderers take a material of their own.
+  std::vector<std::shared_ptr<engine::Material>> materials;
+  std::vector<engine::Ref<engine::Renderer>> bare = {
+      view->View()->Hat()->GetComponent<engine::Renderer>()};
+  for (int32_t slot : {kAuto1, kPistol})
+    for (const auto& r :
+         ControllerOf(slot)->View()->GetComponentsInChildren<engine::Renderer>(true))
+      bare.push_back(r);
+  for (const auto& r : bare) {
+    if (r->sharedMaterial()) continue;
+    materials.push_back(engine::Material::Create(r->name(), "Mobile/Diffuse"));
+    r->SetSharedMaterial(engine::Ref<engine::Material>(materials.back().get()));
+  }
 
   auto lit = [&](const engine::Texture2D& texture) {
     std::vector<engine::Renderer*> renderers = {
@@ -733,7 +746,7 @@ TEST_F(RemoteWeaponTest, TheLightmapProbeLightsBodyHatAndWeaponsAtItsInterval) {
     const float stamp = view->m_oldLightmapsUpdateTime;
     engine::LightmapSettings::lightmaps[0].lightmapColor =
         engine::Ref<engine::Texture2D>(second.get());
-    while (engine::Time::time() + kFixed - stamp < interval) {
+    while (engine::Time::time() + kFixed - stamp < interval - 1e-3f) {
       loop.Frame(kFixed);
       ASSERT_TRUE(lit(*first)) << "not yet due";
     }

@@ -10,6 +10,8 @@
 
 #include "client/ClientInventory.h"
 #include "client/Item.h"
+#include "client/Rc.h"
+#include "client/testing/ScriptedPeer.h"
 #include "content/AvatarViews.h"
 #include "engine/Collider.h"
 #include "engine/Find.h"
@@ -32,6 +34,7 @@ namespace {
 using engine::Vector3;
 using EWeaponState = Weapon::BaseWeapon::EWeaponState;
 using MMO::Common::EItemStates;
+using MMO::Common::EType;
 
 // Binary step: frame times add up exactly.
 constexpr float kStep = 1.0f / 64.0f;
@@ -419,6 +422,44 @@ TEST_F(WeaponControllerTest, TheRemoteAvatarsHitVolumesNameTheirChunkAndTheirIte
     engine::Object::Destroy(&controller->gameObject());
     loop.Frame(kStep);
   }
+}
+
+}  // namespace
+}  // namespace game_test
+
+namespace game_test {
+namespace {
+
+// A consumable weapon asks the account server for one consume per shot, however many owned
+// rows name it, and none for a shot its cooldown refuses.
+TEST_F(WeaponControllerTest, OneShootSendsOneConsumePerShot) {
+  auto rc = Reseption::Rc::Create(base::Ptr<Reseption::IRcListener>(), base::New<NetSettings>());
+  auto peer = base::New<client::testing::ScriptedPeer>(rc, true);
+  ASSERT_TRUE(rc->Init(peer));
+  peer->Service();
+  auto controller = MakeWeapon(true);
+  rc->Items = base::New<std::vector<Reseption::Rc::ItemRow>>();
+  for (int32_t id : {1, 2}) {
+    auto row = base::New<::StaticData::item>();
+    row->id = base::New<Sql2Cs::IntCell>(id, false);
+    row->weapon_id = base::New<Sql2Cs::IntCell>(controller->Id(), false);
+    row->count = base::New<Sql2Cs::IntCell>(20, false);
+    rc->Items->push_back(row);
+  }
+  auto consumes = [&] { return peer->RequestsOf(EType::Cl2Rc_ConsumeWeapon).size(); };
+
+  controller->OneShoot();
+  EXPECT_EQ(weapon->attacks.size(), 1u);
+  EXPECT_EQ(consumes(), 1u) << "one per shot, not one per owned row";
+  loop.Frame(kStep);
+  controller->OneShoot();
+  EXPECT_EQ(weapon->attacks.size(), 1u) << "within the cooldown";
+  EXPECT_EQ(consumes(), 1u);
+  loop.RunFor(0.25f, kStep);
+  controller->OneShoot();
+  EXPECT_EQ(weapon->attacks.size(), 2u);
+  EXPECT_EQ(consumes(), 2u);
+  Reseption::Rc::SetInstance(nullptr);
 }
 
 }  // namespace

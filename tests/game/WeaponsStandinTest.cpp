@@ -97,6 +97,13 @@ class WeaponsStandinTest : public BattleViewsTest {
       return done();
     });
   }
+  // Frames, the connection serviced before each, until `done` holds (bounded).
+  bool PumpFrames(const std::function<bool()>& done) {
+    return platform::net::testing::WaitUntil([&] {
+      Frame(false);
+      return done();
+    });
+  }
   // One frame with the dummy three metres ahead of the local player, where the camera's ray
   // meets its body; `attack` holds the fire control.
   void Frame(bool attack) {
@@ -212,11 +219,14 @@ class WeaponsStandinTest : public BattleViewsTest {
     rules->calls = &ruleCalls;
     loop.Frame(kStep);
     Core::Game::Instance()->OnLoadingWorldComplite();
-    ASSERT_TRUE(Pump([&] {
+    ASSERT_TRUE(PumpFrames([&] {
       for (const auto& view : engine::FindObjectsOfType<LevelObjects::ForeignPlayer>())
         if (view->Item() && view->m_bInited) dummy = view;
       return rules->LocalPlayer && rules->LocalPlayer->View() && Controller(kAuto1) && dummy;
-    }));
+    })) << static_cast<bool>(rules->LocalPlayer)
+        << " " << (rules->LocalPlayer && rules->LocalPlayer->View()) << " "
+        << static_cast<bool>(dummy) << " "
+        << static_cast<bool>(rules->LocalPlayer && rules->LocalPlayer->Inventory());
     local = rules->LocalPlayer;
     // The dummy outlives every hit.
     auto lock = battle->World().Lock();
