@@ -464,3 +464,32 @@ TEST_F(WeaponControllerTest, OneShootSendsOneConsumePerShot) {
 
 }  // namespace
 }  // namespace game_test
+
+namespace game_test {
+namespace {
+
+// Put away while its fire waits for the shoot delay or for the first bullet, a weapon stops
+// firing at once and never shoots from its slot.
+TEST_F(WeaponControllerTest, AWeaponPutAwayMidFireStopsAndNeverShoots) {
+  struct Row {
+    const char* name;
+    bool lockToFirstBullet;
+  };
+  for (const Row& row : {Row{"shoot delay", false}, Row{"first-bullet lock", true}}) {
+    SCOPED_TRACE(row.name);
+    auto controller = MakeWeapon(
+        true, [&](WeaponController& c) { c.m_lockAttackToFirstBullet = row.lockToFirstBullet; });
+    weapon->Record()->shoot_delay->SetValue(0.5f);
+    controller->BeginFire();
+    loop.RunFor(0.25f, kStep);
+    controller->UnEquipped();
+    EXPECT_FALSE(controller->IsInFire());
+    loop.RunFor(1.0f, kStep);
+    EXPECT_TRUE(weapon->attacks.empty());
+    EXPECT_FALSE(controller->IsInFire());
+    engine::Object::DestroyImmediate(&controller->gameObject());
+  }
+}
+
+}  // namespace
+}  // namespace game_test

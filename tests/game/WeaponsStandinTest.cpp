@@ -178,7 +178,9 @@ class WeaponsStandinTest : public BattleViewsTest {
     });
     const std::vector<uint8_t> states = States(slotId);
     ASSERT_GE(states.size(), 2u);
-    ASSERT_EQ(states.size() % 2, 0u);
+    std::string seen;
+    for (uint8_t state : states) seen += std::to_string(state);
+    ASSERT_EQ(states.size() % 2, 0u) << seen;
     for (size_t i = 0; i < states.size(); ++i)
       EXPECT_EQ(states[i], i % 2 == 0 ? kFire : kIdle) << i;
   }
@@ -222,11 +224,9 @@ class WeaponsStandinTest : public BattleViewsTest {
     ASSERT_TRUE(PumpFrames([&] {
       for (const auto& view : engine::FindObjectsOfType<LevelObjects::ForeignPlayer>())
         if (view->Item() && view->m_bInited) dummy = view;
-      return rules->LocalPlayer && rules->LocalPlayer->View() && Controller(kAuto1) && dummy;
-    })) << static_cast<bool>(rules->LocalPlayer)
-        << " " << (rules->LocalPlayer && rules->LocalPlayer->View()) << " "
-        << static_cast<bool>(dummy) << " "
-        << static_cast<bool>(rules->LocalPlayer && rules->LocalPlayer->Inventory());
+      local = rules->LocalPlayer;
+      return local && local->View() && Controller(kAuto1) && dummy;
+    }));
     local = rules->LocalPlayer;
     // The dummy outlives every hit.
     auto lock = battle->World().Lock();
@@ -381,12 +381,13 @@ TEST_F(WeaponsStandinTest, ARocketWaitsForItsShootDelayAndAGrenadeIsThrownOnce) 
   ASSERT_TRUE(local->TryActivateSlot(kGrenade));
   ASSERT_TRUE(Active(kGrenade));
   for (int i = 0; i < 160 && ActiveSlot() == kGrenade; ++i) Frame(true);
-  for (int i = 0; i < 4; ++i) Frame(false);
   EXPECT_EQ(ActiveSlot(), kAuto1);
+  // Held on, the empty grenade began its delay again; put away, it ends that fire at once.
+  for (int i = 0; i < 4; ++i) Frame(false);
   ASSERT_TRUE(AllAttacksArrived(kGrenade));
   EXPECT_EQ(Attacks(kGrenade).size(), 1u);
+  EXPECT_EQ(attackTimes[kGrenade].size(), 1u);
   ExpectFireThenIdle(kGrenade);
-  EXPECT_EQ(States(kGrenade).size(), 2u);
   ASSERT_TRUE(Pump([&] { return Answered(EType::Cl2Sv_ChangeActiveWeapon) >= 3; }));
   EXPECT_EQ(Answered(EType::Cl2Sv_ChangeActiveWeapon), 3u) << "AUTO1, GRENADE, AUTO1";
 }
