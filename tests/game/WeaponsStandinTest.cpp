@@ -116,10 +116,23 @@ class WeaponsStandinTest : public BattleViewsTest {
     if (attack) Joystick::SetValue("attack", Vector4(0, 0, 1, 0));
     loop.Frame(kStep);
     if (!attack) Joystick::SetValue("attack", Vector4::zero());
-    for (int32_t slot : {kAuto1, kPistol, kGrenade})
-      if (WeaponController* c = Controller(slot).get())
-        if (c->BaseWeapon()->CooldownProgress() == 0.0f)
-          attackTimes[slot].push_back(engine::Time::time());
+    for (int32_t slot : {kAuto1, kPistol, kGrenade}) {
+      WeaponController* c = Controller(slot).get();
+      if (!c || c->BaseWeapon()->CooldownProgress() != 0.0f) continue;
+      attackTimes[slot].push_back(engine::Time::time());
+      // The frames run far faster than the wall clock: the answer is awaited here, as a frame
+      // of the real client would have it long before the next cooldown ends.
+      EXPECT_TRUE(Pump([&] {
+        return Attacks(slot).size() >= attackTimes[slot].size() &&
+               c->BaseWeapon()->CurrBulletsCount() == StandinMagazine(slot);
+      })) << "the answer to attack "
+          << attackTimes[slot].size() << " of slot " << slot;
+    }
+  }
+  int32_t StandinMagazine(int32_t slotId) {
+    auto lock = battle->World().Lock();
+    auto* me = battle->World().Avatar(local->Item()->Id());
+    return me->equipment.at(slotId)->m_params->m_armoredBullets;
   }
   engine::Ref<WeaponController> Controller(int32_t slotId) const {
     if (!local || !local->Inventory()) return {};
@@ -170,19 +183,20 @@ class WeaponsStandinTest : public BattleViewsTest {
       EXPECT_LT(times[i] - times[i - 1], cooldown + kStep) << i;
     }
   }
-  // Fire and idle reports of the slot alternate, from fire to idle (once they all arrived).
-  void ExpectFireThenIdle(int32_t slotId) {
-    Pump([&] {
+  // As many idle reports of the slot as fire reports, at least one each; `fires` of each when
+  // given. The stand-in may take the requests in any order.
+  void ExpectFiresEnded(int32_t slotId, size_t fires = 0) {
+    auto count = [&](uint8_t state) {
       const auto states = States(slotId);
-      return !states.empty() && states.back() == kIdle;
-    });
-    const std::vector<uint8_t> states = States(slotId);
-    ASSERT_GE(states.size(), 2u);
-    std::string seen;
-    for (uint8_t state : states) seen += std::to_string(state);
-    ASSERT_EQ(states.size() % 2, 0u) << seen;
-    for (size_t i = 0; i < states.size(); ++i)
-      EXPECT_EQ(states[i], i % 2 == 0 ? kFire : kIdle) << i;
+      return static_cast<size_t>(std::count(states.begin(), states.end(), state));
+    };
+    Pump(
+        [&] { return count(kFire) >= std::max<size_t>(fires, 1) && count(kIdle) == count(kFire); });
+    EXPECT_GE(count(kFire), 1u) << "slot " << slotId;
+    EXPECT_EQ(count(kIdle), count(kFire)) << "slot " << slotId;
+    if (fires > 0) {
+      EXPECT_EQ(count(kFire), fires) << "slot " << slotId;
+    }
   }
   static int32_t Magazine(int32_t weaponId) {
     return StaticDb::Instance().weapon->at(weaponId)->bullets_count->Value();
@@ -310,8 +324,7 @@ TEST_F(WeaponsStandinTest, RayWeaponsHitTheDummysVolumesAndAnEmptyAuto1FallsBack
                   ->m_params->m_armoredBullets,
               0);
   }
-  ExpectFireThenIdle(kAuto1);
-  EXPECT_EQ(States(kAuto1).size(), 2u) << "held through: one fire, one idle when put away";
+  ExpectFiresEnded(kAuto1, 1);  // held through: one fire, one idle when put away
   // Each blast pushes the camera back by a quarter of the pattern's recoil.
   ASSERT_FALSE(kicks.empty());
   for (float kick : kicks) EXPECT_GT(kick, 0.0f);
@@ -333,7 +346,7 @@ TEST_F(WeaponsStandinTest, RayWeaponsHitTheDummysVolumesAndAnEmptyAuto1FallsBack
     return Controller(kPistol)->BaseWeapon()->CurrBulletsCount() ==
            pistol->bullets_count->Value() - static_cast<int32_t>(shots.size());
   })) << "the answers take the magazine down a bullet a shot";
-  ExpectFireThenIdle(kPistol);
+  ExpectFiresEnded(kPistol);
 
   // The server heard of each change of the active slot once: AUTO1, then PISTOL.
   for (int i = 0; i < 8; ++i) Frame(false);
@@ -374,7 +387,7 @@ TEST_F(WeaponsStandinTest, ARocketWaitsForItsShootDelayAndAGrenadeIsThrownOnce) 
   EXPECT_GE(attackTimes[kAuto1][0] - pressed, launcher->shoot_delay->Value());
   EXPECT_LT(attackTimes[kAuto1][0] - pressed, launcher->shoot_delay->Value() + 2 * kStep);
   EXPECT_EQ(Controller(kAuto1)->BaseWeapon()->CurrBulletsCount(), 0);
-  ExpectFireThenIdle(kAuto1);
+  ExpectFiresEnded(kAuto1);
   EXPECT_EQ(ActiveSlot(), kAuto1) << "stored rockets keep the launcher valid";
 
   // The grenade: thrown once after its delay; empty, it gives way to AUTO1 again.
@@ -387,7 +400,7 @@ TEST_F(WeaponsStandinTest, ARocketWaitsForItsShootDelayAndAGrenadeIsThrownOnce) 
   ASSERT_TRUE(AllAttacksArrived(kGrenade));
   EXPECT_EQ(Attacks(kGrenade).size(), 1u);
   EXPECT_EQ(attackTimes[kGrenade].size(), 1u);
-  ExpectFireThenIdle(kGrenade);
+  ExpectFiresEnded(kGrenade);
   ASSERT_TRUE(Pump([&] { return Answered(EType::Cl2Sv_ChangeActiveWeapon) >= 3; }));
   EXPECT_EQ(Answered(EType::Cl2Sv_ChangeActiveWeapon), 3u) << "AUTO1, GRENADE, AUTO1";
 }
