@@ -35,6 +35,14 @@ std::optional<int32_t> Item::IntProperty(std::string_view name) const {
   return std::nullopt;
 }
 
+std::optional<float> Item::NumberProperty(std::string_view name) const {
+  const PropertyValue* value = m_properties.find(std::string(name));
+  if (!value) return std::nullopt;
+  if (const auto* i = std::get_if<int32_t>(value)) return static_cast<float>(*i);
+  if (const auto* f = std::get_if<float>(value)) return *f;
+  return std::nullopt;
+}
+
 std::optional<base::NullableString> Item::TextProperty(std::string_view name) const {
   const PropertyValue* value = m_properties.find(std::string(name));
   if (!value) return std::nullopt;

@@ -136,6 +136,8 @@ class Item : public std::enable_shared_from_this<Item> {
 
   // The property's value when it holds a 32-bit integer.
   std::optional<int32_t> IntProperty(std::string_view name) const;
+  // The property's value as a float when it holds a 32-bit integer or a float.
+  std::optional<float> NumberProperty(std::string_view name) const;
   // The property's value when it holds a text.
   std::optional<base::NullableString> TextProperty(std::string_view name) const;
 

@@ -8,11 +8,13 @@
 #include "engine/AnimatorController.h"
 #include "engine/Audio.h"
 #include "engine/CharacterController.h"
+#include "engine/Collider.h"
 #include "engine/GameObject.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Physics.h"
 #include "engine/Renderer.h"
 #include "engine/Resources.h"
+#include "engine/Rigidbody.h"
 #include "engine/Template.h"
 #include "foundation/SoundLooper.h"
 #include "game/ForeignPlayer.h"
@@ -84,6 +86,28 @@ void AddCapsule(GameObject& root) {
   capsule->SetRadius(0.5f);
 }
 
+// The hit volumes of a remote avatar: the head (chunk 1) on layer 18 above the body (chunk 2) on
+// layer 19, both inside the capsule and clear of the ground. They hang under a kinematic body on
+// the root, so a ray's collider leads through its attached body to the avatar's item view.
+constexpr int kHeadLayer = 18;
+constexpr int kBodyLayer = 19;
+
+void AddHitVolumes(GameObject& root) {
+  auto body = root.AddComponent<engine::Rigidbody>();
+  body->SetIsKinematic(true);
+  body->SetUseGravity(false);
+  Ref<GameObject> head = Child(root, "HitHead");
+  head->SetLayer(kHeadLayer);
+  auto sphere = head->AddComponent<engine::SphereCollider>();
+  sphere->SetCenter(engine::Vector3(0, 1.75f, 0));
+  sphere->SetRadius(0.25f);
+  Ref<GameObject> torso = Child(root, "HitBody");
+  torso->SetLayer(kBodyLayer);
+  auto box = torso->AddComponent<engine::BoxCollider>();
+  box->SetCenter(engine::Vector3(0, 0.8f, 0));
+  box->SetSize(engine::Vector3(0.9f, 1.4f, 0.9f));
+}
+
 int32_t Layers(std::initializer_list<int> layers) {
   int32_t mask = 0;
   for (int layer : layers) mask |= 1 << layer;
@@ -116,6 +140,7 @@ void BuildPlayer(GameObject& root) {
 void BuildForeign(GameObject& root) {
   root.SetLayer(kOtherAvatarLayer);
   AddCapsule(root);
+  AddHitVolumes(root);
   auto view = root.AddComponent<LevelObjects::ForeignPlayer>();
   view->SetMoveSpeed(10.0f);
   view->m_weaponsRayMode = engine::LayerMask(Layers({0, 8, 10, 18, 19, 31}));

@@ -16,8 +16,11 @@
 #include "game/Factory.h"
 #include "game/Game.h"
 #include "game/GsInventory.h"
+#include "game/LightmapProbe.h"
 #include "game/Player.h"
 #include "game/TankView.h"
+#include "game/WeaponSlot.h"
+#include "game/WeaponView.h"
 
 namespace LevelObjects {
 
@@ -31,14 +34,9 @@ constexpr int kBotSmallChance = 25;
 constexpr int kBotSmallFirst = 18;
 constexpr int kBotSmallLast = 24;
 constexpr int kBotDefaultModel = 49;
-
-std::optional<float> NumberProperty(const ::Item& item, const std::string& name) {
-  const MMO::Common::PropertyValue* value = item.Property().find(name);
-  if (!value) return std::nullopt;
-  if (const auto* i = std::get_if<int32_t>(value)) return static_cast<float>(*i);
-  if (const auto* f = std::get_if<float>(value)) return *f;
-  return std::nullopt;
-}
+// The avatar's hit volumes (chunks 1 and 2).
+constexpr int kHeadHitLayer = 18;
+constexpr int kBodyHitLayer = 19;
 
 Core::IGameRules* Rules() {
   return Core::Game::Instance()->Rules.get();
@@ -93,6 +91,14 @@ void ForeignPlayer::OnAttachItem() {
           it->onJump.Remove(jump);
         }
       });
+  if (auto avatar = std::dynamic_pointer_cast<AvatarItem>(item.shared())) {
+    std::weak_ptr<AvatarItem> weakAvatar = avatar;
+    auto slot = avatar->onChangeActiveWeaponSlot.Add(
+        life, call(&ForeignPlayer::Item_ChangeActiveWeaponSlot));
+    m_unsubscribe.push_back([weakAvatar, slot] {
+      if (auto a = weakAvatar.lock()) a->onChangeActiveWeaponSlot.Remove(slot);
+    });
+  }
 
   if (auto foreign = std::dynamic_pointer_cast<ForeignItem>(item.shared())) {
     if (foreign->Replication) ApplyState(static_cast<EItemStates>(foreign->Replication->m_state));
@@ -171,9 +177,43 @@ void ForeignPlayer::Item_SetProperty(::Item& item) {
     SetMoveSpeed(static_cast<float>(*speed));
   if (std::optional<int32_t> mult = item.IntProperty("damage_mult"))
     SetDamageMult(static_cast<float>(*mult) / 100.0f);
+  if (std::optional<int32_t> slot = item.IntProperty("$wpn_atv"))
+    Item_ChangeActiveWeaponSlot(*slot);
 
   UpdateHealth();
   if (AI::IAiControll* ai = AiControll.get()) ai->OnItemSetProperty();
+}
+
+// ---- The active weapon ----
+
+void ForeignPlayer::Item_ChangeActiveWeaponSlot(int32_t slotId) {
+  if (!m_bInited) return;
+  base::Ptr<Core::Inventory::GsInventory> inventory = Inventory();
+  if (!inventory) return;
+  auto slot = base::As<Core::Inventory::GsInventorySlot>(inventory->GetSlot(slotId));
+  if (!slot) return;
+  if (WeaponController* current = ActiveWeapon.get()) current->UnEquipped();
+  ActiveWeapon = slot->Controller();
+  EquipActiveWeapon();
+}
+
+void ForeignPlayer::EquipActiveWeapon() {
+  WeaponController* weapon = ActiveWeapon.get();
+  if (!weapon || !m_view || !m_view->m_activeWeapon) return;
+  weapon->Equipped(engine::Ref<engine::Transform>(m_view->m_activeWeapon->transform()),
+                   m_weaponsRayMode.value());
+}
+
+void ForeignPlayer::UpdateActiveWeapon(bool running) {
+  WeaponController* weapon = ActiveWeapon.get();
+  if (running) {
+    AnimController()->SetItemId(0);
+    if (weapon && weapon->IsEquipped) weapon->UnEquipped();
+    return;
+  }
+  if (!weapon) return;
+  AnimController()->SetItemId(weapon->AnimationItemId());
+  if (!weapon->IsEquipped) EquipActiveWeapon();
 }
 
 void ForeignPlayer::Item_PropertyChanged(::Item&, const std::string& name,
@@ -191,8 +231,8 @@ void ForeignPlayer::Item_PropertyChanged(::Item&, const std::string& name,
 
 void ForeignPlayer::UpdateHealth() {
   if (!m_bInited || !m_lable || !Item()) return;
-  std::optional<float> hp = NumberProperty(*Item(), "hp");
-  std::optional<float> hpMax = NumberProperty(*Item(), "hp.max");
+  std::optional<float> hp = Item()->NumberProperty("hp");
+  std::optional<float> hpMax = Item()->NumberProperty("hp.max");
   if (!hp || !hpMax) return;
   m_lable->SetHpProgress(*hp / *hpMax);
 }
@@ -240,6 +280,12 @@ void ForeignPlayer::ApplyState(EItemStates state) {
 void ForeignPlayer::SetColliders(bool enabled) {
   for (const engine::Ref<engine::Collider>& collider : GetComponents<engine::Collider>())
     collider->SetEnabled(enabled);
+  // The hit volumes under the root go with the capsule, so a hidden avatar stops no ray.
+  for (const engine::Ref<engine::Collider>& collider :
+       GetComponentsInChildren<engine::Collider>(true)) {
+    const int layer = collider->gameObject().layer();
+    if (layer == kHeadHitLayer || layer == kBodyHitLayer) collider->SetEnabled(enabled);
+  }
 }
 
 void ForeignPlayer::StopMoveSound() {
@@ -320,7 +366,16 @@ void ForeignPlayer::UpdateViewRange() {
 void ForeignPlayer::Update() {
   if (Core::Game::Instance()->IsEnd || !m_view || State() == EItemStates::Hide || !m_bInited)
     return;
+  if (!ActiveWeapon && Item())
+    if (std::optional<int32_t> slot = Item()->IntProperty("$wpn_atv"))
+      Item_ChangeActiveWeaponSlot(*slot);
   if (!IsOutOfViewRange) m_movement->OnUpdate();
+  if (WeaponController* weapon = ActiveWeapon.get()) {
+    AnimController()->SetItemId(weapon->AnimationItemId());
+    AnimController()->SetReload(weapon->IsInReload() &&
+                                weapon->BaseWeapon()->StorageBulletsCount() > 0);
+    AnimController()->SetFire(weapon->IsInFire());
+  }
 
   const Vector3 velocity = m_movement->CurrSpeed();
   if (Item() && Item()->AiType() == EAiType::None) {
@@ -339,8 +394,33 @@ void ForeignPlayer::Update() {
 
   const bool running = m_movement->OldRequestMove() > 0.7f;
   if (m_moveSounds && m_moveSounds->Audio()) m_moveSounds->Audio()->SetPitch(running ? 1.2f : 1.0f);
+  UpdateActiveWeapon(running);
 
   UpdateViewRange();
+  UpdateMaterial();
+}
+
+void ForeignPlayer::UpdateMaterial() {
+  if (IsOutOfViewRange || !m_view || !m_view->gameObject().activeInHierarchy()) return;
+  WeaponController* weapon = ActiveWeapon.get();
+  if (!weapon || !weapon->View()) return;
+  if (!LightmapProbe::Due(m_oldLightmapsUpdateTime)) return;
+  const std::optional<LightmapProbe::Sample> sample =
+      LightmapProbe::Probe(transform().position(), m_lightMapMask.value());
+  if (!sample) return;
+  LightmapProbe::Apply(*sample, m_view->m_bodyRenderer.get());
+  for (const engine::Ref<engine::Renderer>& renderer :
+       weapon->View()->GetComponentsInChildren<engine::Renderer>(true))
+    LightmapProbe::Apply(*sample, renderer.get());
+  if (HatView* hat = m_view->Hat().get())
+    hat->SetLightMapColor(sample->texture, sample->uv.x, sample->uv.y);
+  for (const engine::Ref<WeaponController>& controller : WeaponControllers()) {
+    WeaponController* other = controller.get();
+    if (!other || other == weapon || !other->View()) continue;
+    for (const engine::Ref<engine::Renderer>& renderer :
+         other->View()->GetComponentsInChildren<engine::Renderer>(true))
+      LightmapProbe::Apply(*sample, renderer.get());
+  }
 }
 
 void ForeignPlayer::FixedUpdate() {

@@ -86,6 +86,16 @@ class ForeignPlayer : public ItemView {
   void Item_VisibilityChanged(::Item& item, bool visible);
   void Item_OnShowEmoji(const base::NullableString& emoji);
   void Item_OnJump();
+  // The avatar's active weapon slot changed: only when initialised and that slot is a battle
+  // slot, the current weapon is unequipped and the slot's controller becomes the active one.
+  void Item_ChangeActiveWeaponSlot(int32_t slotId);
+  // Puts the active weapon on the model's active-weapon slot.
+  void EquipActiveWeapon();
+  // The frame's weapon steps: a weapon from "$wpn_atv", the animator's weapon state, and the
+  // weapon put away while running.
+  void UpdateActiveWeapon(bool running);
+  // The lightmap of the ground below on the body, the hat and every slot's weapon view.
+  void UpdateMaterial();
   // Makes the plate when the item is a member of the local account's squad.
   void MakeSquadPlate(::Item& item);
   // The model id: a bot draws one, a player has "vehicleId".

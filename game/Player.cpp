@@ -22,6 +22,7 @@
 #include "game/Factory.h"
 #include "game/Game.h"
 #include "game/GameSettings.h"
+#include "game/LightmapProbe.h"
 #include "game/TankView.h"
 #include "game/TargeringModule.h"
 #include "game/WeaponController.h"
@@ -45,15 +46,6 @@ constexpr int kLocalModelLayer = 11;
 constexpr int kHiddenPartsLayer = 9;
 // Seconds between two pain sounds at least.
 constexpr float kPainSoundGap = 1.5f;
-
-// A number property as a float (an integer or a float), else none.
-std::optional<float> NumberProperty(const ::Item& item, const std::string& name) {
-  const MMO::Common::PropertyValue* value = item.Property().find(name);
-  if (!value) return std::nullopt;
-  if (const auto* i = std::get_if<int32_t>(value)) return static_cast<float>(*i);
-  if (const auto* f = std::get_if<float>(value)) return *f;
-  return std::nullopt;
-}
 
 }  // namespace
 
@@ -210,8 +202,8 @@ void Player::ApplyTeam(const MMO::Common::PropertyValue& value) {
 
 void Player::UpdateHealth() {
   if (!Item()) return;
-  std::optional<float> hpMax = NumberProperty(*Item(), "hp.max");
-  std::optional<float> hp = NumberProperty(*Item(), "hp");
+  std::optional<float> hpMax = Item()->NumberProperty("hp.max");
+  std::optional<float> hp = Item()->NumberProperty("hp");
   if (!hpMax || !hp) return;
   const float old = HpProgress;
   HpProgress = *hp / *hpMax;
@@ -373,6 +365,7 @@ void Player::Update() {
   }
 
   UpdateWeaponFallback();
+  UpdateMaterial();
 
   // The on-screen controls count only in the frames their control writes them.
   const Vector4 move = Joystick::GetValue("move");
@@ -481,6 +474,19 @@ bool Player::SetActiveWeapon(const base::Ptr<Core::Inventory::GsInventorySlot>& 
       Operations::Cl2Sv_ChangeActiveWeapon::SendRequest(*game, slot->SlotId());
   onChangeActiveWeapon.Raise();
   return true;
+}
+
+void Player::UpdateMaterial() {
+  WeaponController* controller = ActiveController();
+  if (!controller || !controller->View()) return;
+  if (!LightmapProbe::Due(m_oldLightmapsUpdateTime)) return;
+  const std::optional<LightmapProbe::Sample> sample =
+      LightmapProbe::Probe(transform().position(), mask.value());
+  if (!sample) return;
+  if (m_view) LightmapProbe::Apply(*sample, m_view->m_bodyRenderer.get());
+  for (const engine::Ref<engine::Renderer>& renderer :
+       controller->View()->GetComponentsInChildren<engine::Renderer>(true))
+    LightmapProbe::Apply(*sample, renderer.get());
 }
 
 void Player::UpdateSprint(bool sprint) {

@@ -128,6 +128,8 @@ class Player : public ItemView {
   void UpdateSprint(bool sprint);
   void UpdateFire(float attack, bool sprint);
   void ApplyRecoil();
+  // The lightmap of the ground below on the body and the active weapon's view.
+  void UpdateMaterial();
   WeaponController* ActiveController() const;
 
   base::Ptr<Core::PlayerMovement> m_movement;

@@ -194,6 +194,9 @@ void WeaponController::UnEquipped() {
       view->transform().SetLocalPosition(view->m_slotOffset);
     }
   EndFire(false);
+  // A weapon put away never fires: a fire still held by the shoot delay or by the first-bullet
+  // lock ends too.
+  if (IsEnable) FinishFire();
   if (IsMine()) DestroyView();
 }
 
@@ -249,6 +252,12 @@ void WeaponController::EndFire(bool bFromSv) {
   if (!bFromSv &&
       engine::Time::time() - BeginFireTime < WeaponRecord()->shoot_delay->Value() - 0.01f)
     return;
+  FinishFire();
+}
+
+void WeaponController::FinishFire() {
+  if (!m_inFire) return;
+  const bool mine = IsMine();
   m_inFire = false;
   if (engine::ParticleSystem* charge = m_shootDelayEffect.get()) {
     charge->Stop(true, engine::ParticleSystemStopBehavior::StopEmitting);

@@ -185,6 +185,8 @@ class WeaponController : public engine::MonoBehaviour {
   void CreateFireEffects();
   void DestroyFireEffects(bool bWait);
   void DestroyView();
+  // The end of a fire once EndFire let it end: effects, the view, the idle report.
+  void FinishFire();
   // The spawn point's forward, reversed on a mirrored (left-hand) model.
   static engine::Vector3 ShotDirection(const engine::Transform& spawn);
   float OwnerSpeed() const;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "base/Failure.h"
 #include "staticdb/StaticDb.h"
 #include "tests/client/BattleTestSupport.h"
@@ -126,6 +128,28 @@ TEST_F(ItemsTest, DerivedValuesUseTheirDefaultsForMissingOrMistypedValues) {
     EXPECT_EQ(item->IsServerAiUser(), c.serverAi) << c.what;
     EXPECT_EQ(item->IsStaticPos(), c.staticPos) << c.what;
     EXPECT_EQ(item->Name(), base::NullableString(c.name)) << c.what;
+  }
+}
+
+// A number property reads as a float from a 32-bit integer or a float, and as none otherwise.
+TEST_F(ItemsTest, NumberPropertiesReadIntegersAndFloatsOnly) {
+  struct Case {
+    const char* what;
+    MMO::Common::PropertyValue value;
+    std::optional<float> number;
+  };
+  const std::vector<Case> cases = {
+      {"integer", int32_t{-7}, -7.0f},    {"float", 2.5f, 2.5f},
+      {"byte", uint8_t{3}, std::nullopt}, {"text", base::NullableString("4"), std::nullopt},
+      {"flag", true, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto item = Foreign(6);
+    PropertyTable props;
+    props.Add("hp", c.value);
+    item->OnSetPropertiesFromSv(props, 0);
+    EXPECT_EQ(item->NumberProperty("hp"), c.number) << c.what;
+    EXPECT_EQ(item->NumberProperty("hp.max"), std::nullopt) << c.what << ": absent";
   }
 }
 

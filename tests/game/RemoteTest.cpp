@@ -8,25 +8,34 @@
 #include <vector>
 
 #include "base/Format.h"
+#include "client/ClientInventory.h"
 #include "client/Rc.h"
 #include "content/AvatarViews.h"
+#include "engine/Animator.h"
+#include "engine/Application.h"
 #include "engine/Collider.h"
 #include "engine/Find.h"
+#include "engine/Lighting.h"
 #include "engine/Material.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Random.h"
 #include "engine/Renderer.h"
 #include "engine/Resources.h"
 #include "engine/Template.h"
+#include "engine/Texture.h"
 #include "engine/Time.h"
 #include "engine/testing/Fakes.h"
 #include "game/FinalPos.h"
 #include "game/ForeignPlayer.h"
+#include "game/GsInventory.h"
 #include "game/ItemUserData.h"
 #include "game/Player.h"
 #include "game/RoboAnimationEffects.h"
 #include "game/SpawnCell.h"
 #include "game/TankView.h"
+#include "game/WeaponController.h"
+#include "game/WeaponSlot.h"
+#include "game/WeaponView.h"
 #include "staticdb/assets/VehicleDb.h"
 #include "tests/game/ArenaSupport.h"
 #include "tests/game/BattleViewsSupport.h"
@@ -525,6 +534,228 @@ TEST_F(RemoteTest, ThePodiumPlacesWinnersAndLosersOnTheirSides) {
   EXPECT_FALSE(item->UserData().has_value()) << "the battle context no longer releases it";
   EXPECT_EQ(podium->m_indexTeamWinner, 2);
   EXPECT_EQ(podium->m_indexTeamLoosers, 1);
+}
+
+}  // namespace
+}  // namespace game_test
+
+namespace game_test {
+namespace {
+
+// ---- The active weapon ----
+
+// A remote enemy named by its item's user data, as the battle context does, so that its battle
+// inventory makes controllers on its model.
+class RemoteWeaponTest : public RemoteTest {
+ protected:
+  static constexpr int32_t kAuto1 = 0;
+  static constexpr int32_t kPistol = 1;
+
+  void Make(int32_t id) {
+    item = Foreign(id);
+    view = View(item, Vector3(0, 0, 5));
+    item->SetUserData(Core::ItemUserData{engine::Ref<engine::Transform>(view->transform())});
+  }
+  void Equip() {
+    auto equip = base::New<AvatarItem::EquipMap::element_type>();
+    for (auto [slot, weaponId] : {std::pair{kAuto1, 14}, std::pair{kPistol, 15}}) {
+      auto info = base::New<MMO::Common::ItemEquipmentSlotInfo>();
+      info->m_weaponId = weaponId;
+      info->m_params = base::New<MMO::Common::ItemEquipmentWeaponParams>();
+      info->m_params->m_armoredBullets = 5;
+      info->m_params->m_storageBullets = 20;
+      info->m_upgrades = base::New<MMO::Common::ItemEquipmentSlotUpgrades>();
+      equip->Add(slot, info);
+    }
+    item->InitEquip(*net, equip);
+  }
+  engine::Ref<WeaponController> ControllerOf(int32_t slotId) const {
+    auto slot = base::As<Core::Inventory::GsInventorySlot>(item->Inventory()->GetSlot(slotId));
+    return slot ? slot->Controller() : engine::Ref<WeaponController>();
+  }
+  bool OnTheModelsActiveSlot(const WeaponController& weapon) const {
+    return weapon.IsEquipped && weapon.View() &&
+           weapon.View()->transform().parentRaw() == &view->View()->m_activeWeapon->transform();
+  }
+  engine::Animator& Animator() const { return *view->View()->m_animator; }
+
+  base::Ptr<ForeignItem> item;
+  engine::Ref<ForeignPlayer> view;
+};
+
+TEST_F(RemoteWeaponTest, TheActiveSlotFollowsWpnAtvAndTheSlotEventOnceInitialised) {
+  Make(90);
+  Equip();
+  item->onChangeActiveWeaponSlot.Raise(kAuto1);
+  EXPECT_FALSE(view->ActiveWeapon) << "not initialised yet";
+
+  PropertyTable props = Props(19, 2);
+  props.Add("$wpn_atv", kPistol);
+  item->OnSetPropertiesFromSv(props, 1);
+  const engine::Ref<WeaponController> pistol = ControllerOf(kPistol);
+  const engine::Ref<WeaponController> auto1 = ControllerOf(kAuto1);
+  ASSERT_TRUE(pistol && auto1);
+  EXPECT_EQ(view->ActiveWeapon, pistol);
+  EXPECT_TRUE(OnTheModelsActiveSlot(*pistol));
+
+  // The replicated property raises the slot event: the old weapon goes back to its slot.
+  PropertyTable change;
+  change.Add("$wpn_atv", kAuto1);
+  item->OnChangePropertiesFromSv(change, 2);
+  EXPECT_EQ(view->ActiveWeapon, auto1);
+  EXPECT_TRUE(OnTheModelsActiveSlot(*auto1));
+  EXPECT_FALSE(pistol->IsEquipped);
+
+  // A slot that is not in the inventory changes nothing.
+  item->onChangeActiveWeaponSlot.Raise(5);
+  EXPECT_EQ(view->ActiveWeapon, auto1);
+  EXPECT_TRUE(auto1->IsEquipped);
+}
+
+TEST_F(RemoteWeaponTest, OnlyAnIntegerWpnAtvChoosesAWeaponAndTheFramePicksItUpLater) {
+  struct Case {
+    const char* name;
+    MMO::Common::PropertyValue value;
+    bool chosen;
+  };
+  int32_t id = 100;
+  for (const Case& c :
+       {Case{"integer", int32_t{kPistol}, true}, Case{"text", base::NullableString("1"), false},
+        Case{"float", 1.0f, false}}) {
+    SCOPED_TRACE(c.name);
+    Make(++id);
+    PropertyTable props = Props(19, 2);
+    props.Add("$wpn_atv", c.value);
+    // The properties come before the equipment: no battle slot yet.
+    item->OnSetPropertiesFromSv(props, 1);
+    EXPECT_FALSE(view->ActiveWeapon);
+    Equip();
+    loop.Frame(kFixed);
+    if (c.chosen) {
+      EXPECT_EQ(view->ActiveWeapon, ControllerOf(kPistol)) << "the frame takes it";
+      EXPECT_TRUE(OnTheModelsActiveSlot(*ControllerOf(kPistol)));
+    } else {
+      EXPECT_FALSE(view->ActiveWeapon);
+    }
+  }
+}
+
+TEST_F(RemoteWeaponTest, TheAnimatorShowsTheWeaponAndRunningPutsItAway) {
+  Make(110);
+  Equip();
+  PropertyTable props = Props(19, 2);
+  props.Add("$wpn_atv", kPistol);
+  item->OnSetPropertiesFromSv(props, 1);
+  loop.Frame(kFixed);
+  WeaponController& weapon = *view->ActiveWeapon;
+  weapon.m_animationItemId = 3;
+  weapon.BaseWeapon()->ChangeState(Weapon::BaseWeapon::EWeaponState::FIRE, 5, 20);
+  loop.Frame(kFixed);
+  EXPECT_EQ(Animator().GetInteger("WeaponType_int"), 3);
+  ASSERT_TRUE(weapon.IsInFire()) << "the server's fire state";
+  EXPECT_TRUE(Animator().GetBool("Shoot_b"));
+  EXPECT_FALSE(Animator().GetBool("Reload_b"));
+  weapon.BaseWeapon()->ChangeState(Weapon::BaseWeapon::EWeaponState::RELOAD, 0, 20);
+  loop.Frame(kFixed);
+  EXPECT_FALSE(Animator().GetBool("Shoot_b"));
+  EXPECT_TRUE(Animator().GetBool("Reload_b")) << "reloading with bullets in storage";
+  weapon.BaseWeapon()->ChangeState(Weapon::BaseWeapon::EWeaponState::RELOAD, 0, 0);
+  loop.Frame(kFixed);
+  EXPECT_FALSE(Animator().GetBool("Reload_b")) << "nothing left to reload";
+
+  weapon.BaseWeapon()->ChangeState(Weapon::BaseWeapon::EWeaponState::IDLE, 5, 20);
+  weapon.BaseWeapon()->ChangeState(Weapon::BaseWeapon::EWeaponState::FIRE, 5, 20);
+  ASSERT_TRUE(weapon.IsInFire());
+  view->Movement()->RequestMove(1.0f);
+  loop.Frame(kFixed);
+  EXPECT_EQ(Animator().GetInteger("WeaponType_int"), 0) << "running";
+  EXPECT_FALSE(weapon.IsEquipped);
+  EXPECT_FALSE(weapon.IsInFire()) << "put away, it stops firing";
+  EXPECT_EQ(weapon.View()->transform().parentRaw(), &weapon.Slot->transform())
+      << "back on its own slot";
+
+  view->Movement()->RequestMove(0.5f);
+  loop.Frame(kFixed);
+  EXPECT_EQ(Animator().GetInteger("WeaponType_int"), 3);
+  EXPECT_TRUE(OnTheModelsActiveSlot(weapon)) << "equipped again";
+}
+
+}  // namespace
+}  // namespace game_test
+
+namespace game_test {
+namespace {
+
+// The ground's lightmap reaches the body, the hat and the weapon views at the probe's interval:
+// 0.3 s below quality level 2, else 2 s.
+TEST_F(RemoteWeaponTest, TheLightmapProbeLightsBodyHatAndWeaponsAtItsInterval) {
+  const int startQuality = engine::QualitySettings::GetQualityLevel();
+  auto first = engine::Texture2D::Create("Lightmap-0", 4, 4);
+  auto second = engine::Texture2D::Create("Lightmap-1", 4, 4);
+  engine::LightmapSettings::lightmaps = {{engine::Ref<engine::Texture2D>(first.get()), {}}};
+  auto ground = Box("Ground", Vector3(0, -1, 5), Vector3(20, 1, 20));
+  ground->gameObject().AddComponent<engine::MeshRenderer>()->SetLightmapIndex(0);
+  Make(120);
+  Equip();
+  PropertyTable props = Props(19, 2);
+  props.Add("$wpn_atv", kAuto1);
+  props.Add("hatId", 36);
+  item->OnSetPropertiesFromSv(props, 1);
+  view->transform().SetPosition(Vector3(1.5f, 0, 5));
+  ASSERT_TRUE(view->View()->Hat());
+  // The hat's and the weapon views' renderers take a material of their own.
+  std::vector<std::shared_ptr<engine::Material>> materials;
+  std::vector<engine::Ref<engine::Renderer>> bare = {
+      view->View()->Hat()->GetComponent<engine::Renderer>()};
+  for (int32_t slot : {kAuto1, kPistol})
+    for (const auto& r :
+         ControllerOf(slot)->View()->GetComponentsInChildren<engine::Renderer>(true))
+      bare.push_back(r);
+  for (const auto& r : bare) {
+    if (r->sharedMaterial()) continue;
+    materials.push_back(engine::Material::Create(r->name(), "Mobile/Diffuse"));
+    r->SetSharedMaterial(engine::Ref<engine::Material>(materials.back().get()));
+  }
+
+  auto lit = [&](const engine::Texture2D& texture) {
+    std::vector<engine::Renderer*> renderers = {
+        view->View()->m_bodyRenderer.get(),
+        view->View()->Hat()->GetComponent<engine::Renderer>().get()};
+    for (int32_t slot : {kAuto1, kPistol})
+      for (const auto& r :
+           ControllerOf(slot)->View()->GetComponentsInChildren<engine::Renderer>(true))
+        renderers.push_back(r.get());
+    for (engine::Renderer* r : renderers) {
+      if (!r->material()) {
+        ADD_FAILURE() << r->name() << " has no material";
+        return false;
+      }
+      if (r->material()->GetTexture("_LightmapSample").get() != &texture) return false;
+      if (r->material()->GetVector("_LightmapUV") != engine::Vector4(1.5f, 5, 0, 0)) return false;
+    }
+    return renderers.size() > 3;
+  };
+  for (auto [quality, interval] : {std::pair{0, 0.3f}, std::pair{2, 2.0f}}) {
+    SCOPED_TRACE(quality);
+    engine::QualitySettings::SetQualityLevel(quality);
+    engine::LightmapSettings::lightmaps[0].lightmapColor =
+        engine::Ref<engine::Texture2D>(first.get());
+    const float before = view->m_oldLightmapsUpdateTime;
+    for (int i = 0; i < 200 && view->m_oldLightmapsUpdateTime == before; ++i) loop.Frame(kFixed);
+    ASSERT_TRUE(lit(*first));
+    const float stamp = view->m_oldLightmapsUpdateTime;
+    engine::LightmapSettings::lightmaps[0].lightmapColor =
+        engine::Ref<engine::Texture2D>(second.get());
+    while (engine::Time::time() + kFixed - stamp < interval - 1e-3f) {
+      loop.Frame(kFixed);
+      ASSERT_TRUE(lit(*first)) << "not yet due";
+    }
+    for (int i = 0; i < 3 && view->m_oldLightmapsUpdateTime == stamp; ++i) loop.Frame(kFixed);
+    EXPECT_TRUE(lit(*second));
+    EXPECT_GE(view->m_oldLightmapsUpdateTime - stamp, interval);
+    EXPECT_LT(view->m_oldLightmapsUpdateTime - stamp, interval + kFixed * 1.5f);
+  }
+  engine::QualitySettings::SetQualityLevel(startQuality);
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 
 #include "client/ClientInventory.h"
 #include "client/Item.h"
+#include "client/Rc.h"
+#include "client/testing/ScriptedPeer.h"
+#include "content/AvatarViews.h"
 #include "engine/Collider.h"
 #include "engine/Find.h"
 #include "engine/GameObject.h"
@@ -17,6 +20,8 @@
 #include "engine/Rigidbody.h"
 #include "engine/Time.h"
 #include "engine/testing/Fakes.h"
+#include "game/Factory.h"
+#include "game/ForeignPlayer.h"
 #include "game/ScatterController.h"
 #include "game/WeaponController.h"
 #include "staticdb/StaticDb.h"
@@ -29,6 +34,7 @@ namespace {
 using engine::Vector3;
 using EWeaponState = Weapon::BaseWeapon::EWeaponState;
 using MMO::Common::EItemStates;
+using MMO::Common::EType;
 
 // Binary step: frame times add up exactly.
 constexpr float kStep = 1.0f / 64.0f;
@@ -352,6 +358,137 @@ TEST_F(WeaponControllerTest, EachLifeTakesTheNextInstanceId) {
   first->RefrashInstance(weapon, {}, {});
   EXPECT_EQ(first->InstanceId, second->InstanceId + 1);
   EXPECT_EQ(first->BaseWeapon(), weapon);
+}
+
+}  // namespace
+}  // namespace game_test
+
+namespace game_test {
+namespace {
+
+// The remote avatar templates as the factory makes them: a ray of the avatar views' own mask
+// names the head (chunk 1) and the body (chunk 2) and, through the volumes' rigid body, the
+// avatar's item; a hidden avatar's volumes stop no ray, and a shot over the head misses.
+TEST_F(WeaponControllerTest, TheRemoteAvatarsHitVolumesNameTheirChunkAndTheirItem) {
+  content::RegisterAvatarViews();
+  for (const char* name : {"ForeignPlayer", "AiForeignPlayer"}) {
+    SCOPED_TRACE(name);
+    auto item = base::New<ForeignItem>(nextId++, MMO::Common::EItemType::Avatar,
+                                       MMO::Common::EAiType::None, net, 0, nullptr);
+    MMO::Common::PropertyTable t;
+    t.Add("team", 2);
+    item->OnSetPropertiesFromSv(t, 1);
+    auto view = LevelObjects::Factory::Instance()
+                    ->InstanceObject(name, Vector3(0, 0, 10))
+                    ->GetComponent<LevelObjects::ForeignPlayer>();
+    ASSERT_TRUE(view);
+    view->AttachTo(item);
+    auto controller = MakeWeapon(true);
+    controller->Equipped(engine::Ref<engine::Transform>(controller->transform()),
+                         view->m_weaponsRayMode.value());
+
+    struct Aim {
+      const char* what;
+      float height;
+      int32_t id;
+      int32_t chunk;
+    };
+    for (const Aim& aim : {Aim{"body", 1.0f, item->Id(), 2}, Aim{"head", 1.75f, item->Id(), 1},
+                           Aim{"over the head", 2.3f, -1, 0}}) {
+      SCOPED_TRACE(aim.what);
+      controller->SetRayTargetPoint(Vector3(0, aim.height, 10), false);
+      int32_t chunk = -5;
+      Vector3 hitPoint;
+      EXPECT_EQ(
+          controller->TraiceBullet(controller->transform(), chunk, hitPoint, false, false, false),
+          aim.id);
+      EXPECT_EQ(chunk, aim.chunk);
+      if (aim.id >= 0) {
+        EXPECT_LT(hitPoint.z, 10.0f) << "the volume's near side";
+      }
+    }
+
+    item->OnChangeState(EItemStates::Hide, EItemStates::Idle);
+    controller->SetRayTargetPoint(Vector3(0, 1, 10), false);
+    int32_t chunk = -5;
+    Vector3 hitPoint;
+    EXPECT_EQ(
+        controller->TraiceBullet(controller->transform(), chunk, hitPoint, false, false, false),
+        -1);
+    EXPECT_EQ(hitPoint, Vector3(0, 1, 50)) << "nothing hit";
+    item->OnChangeState(EItemStates::Idle, EItemStates::Hide);
+    loop.Frame(kStep);
+    engine::Object::Destroy(&view->gameObject());
+    engine::Object::Destroy(&controller->gameObject());
+    loop.Frame(kStep);
+  }
+}
+
+}  // namespace
+}  // namespace game_test
+
+namespace game_test {
+namespace {
+
+// A consumable weapon asks the account server for one consume per shot, however many owned
+// rows name it, and none for a shot its cooldown refuses.
+TEST_F(WeaponControllerTest, OneShootSendsOneConsumePerShot) {
+  auto rc = Reseption::Rc::Create(base::Ptr<Reseption::IRcListener>(), base::New<NetSettings>());
+  auto peer = base::New<client::testing::ScriptedPeer>(rc, true);
+  ASSERT_TRUE(rc->Init(peer));
+  peer->Service();
+  auto controller = MakeWeapon(true);
+  rc->Items = base::New<std::vector<Reseption::Rc::ItemRow>>();
+  for (int32_t id : {1, 2}) {
+    auto row = base::New<::StaticData::item>();
+    row->id = base::New<Sql2Cs::IntCell>(id, false);
+    row->weapon_id = base::New<Sql2Cs::IntCell>(controller->Id(), false);
+    row->count = base::New<Sql2Cs::IntCell>(20, false);
+    rc->Items->push_back(row);
+  }
+  auto consumes = [&] { return peer->RequestsOf(EType::Cl2Rc_ConsumeWeapon).size(); };
+
+  controller->OneShoot();
+  EXPECT_EQ(weapon->attacks.size(), 1u);
+  EXPECT_EQ(consumes(), 1u) << "one per shot, not one per owned row";
+  loop.Frame(kStep);
+  controller->OneShoot();
+  EXPECT_EQ(weapon->attacks.size(), 1u) << "within the cooldown";
+  EXPECT_EQ(consumes(), 1u);
+  loop.RunFor(0.25f, kStep);
+  controller->OneShoot();
+  EXPECT_EQ(weapon->attacks.size(), 2u);
+  EXPECT_EQ(consumes(), 2u);
+  Reseption::Rc::SetInstance(nullptr);
+}
+
+}  // namespace
+}  // namespace game_test
+
+namespace game_test {
+namespace {
+
+// Put away while its fire waits for the shoot delay or for the first bullet, a weapon stops
+// firing at once and never shoots from its slot.
+TEST_F(WeaponControllerTest, AWeaponPutAwayMidFireStopsAndNeverShoots) {
+  struct Row {
+    const char* name;
+    bool lockToFirstBullet;
+  };
+  for (const Row& row : {Row{"shoot delay", false}, Row{"first-bullet lock", true}}) {
+    SCOPED_TRACE(row.name);
+    auto controller = MakeWeapon(
+        true, [&](WeaponController& c) { c.m_lockAttackToFirstBullet = row.lockToFirstBullet; });
+    weapon->Record()->shoot_delay->SetValue(0.5f);
+    controller->BeginFire();
+    loop.RunFor(0.25f, kStep);
+    controller->UnEquipped();
+    EXPECT_FALSE(controller->IsInFire());
+    loop.RunFor(1.0f, kStep);
+    EXPECT_TRUE(weapon->attacks.empty());
+    EXPECT_FALSE(controller->IsInFire());
+    engine::Object::DestroyImmediate(&controller->gameObject());
+  }
 }
 
 }  // namespace

@@ -162,6 +162,7 @@ EOpRet OnTryAttack(BattleSession& session, const Ops::TryAttack::Request& reques
   auto lock = world.Lock();
   auto* avatar = OwnAvatar(session);
   if (!avatar) return EOpRet::FAULED;
+  if (world.Settings().recordWeaponRequests) world.attackRequests.push_back(request);
   const int32_t weaponId = request.m_iWeaponId;
   const auto slot = SlotOf(*avatar, request.m_iSlotId);
   const auto weapon = RowOf(*world.Data().weapon, weaponId);
@@ -311,6 +312,7 @@ EOpRet OnChangeWeaponState(BattleSession& session,
   auto lock = world.Lock();
   auto* avatar = OwnAvatar(session);
   if (!avatar) return EOpRet::FAULED;
+  if (world.Settings().recordWeaponRequests) world.weaponStateRequests.push_back(request);
   const auto slot = SlotOf(*avatar, request.m_slotId);
   if (!slot || slot->m_weaponId != request.m_weaponId) return EOpRet::FAULED;
   const bool reload = request.m_state == static_cast<uint8_t>(Ops::EWeaponState::RELOAD);

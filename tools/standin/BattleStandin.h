@@ -22,6 +22,7 @@
 #include "protocol/ItemCustomProperties.h"
 #include "protocol/Mathv.h"
 #include "protocol/events/ItemEvents.h"
+#include "protocol/ops/BattleOps.h"
 #include "protocol/server/ScheduleFiber.h"
 #include "staticdb/Data.h"
 #include "tools/standin/MatchClock.h"
@@ -49,6 +50,8 @@ struct BattleSettings : ListenSettings {
   int32_t dummies = 1;
   // The match clock starts at the first world entry instead of with the server.
   bool clockAtFirstEntry = false;
+  // Keeps every attack and weapon-state request in the world (for tests).
+  bool recordWeaponRequests = false;
 };
 
 class BattleSession;
@@ -123,6 +126,9 @@ class BattleWorld {
   std::map<int32_t, int32_t> droppedWeapons;
   // Interactors on avatars (BattleInteractors.h): instance id to the avatar's item id.
   std::map<int32_t, int32_t> interactors;
+  // With `recordWeaponRequests`: the attack and weapon-state requests in arrival order.
+  std::vector<MMO::Common::TryAttack::Request> attackRequests;
+  std::vector<MMO::Common::Cl2Sv_ChangeWeaponState::Request> weaponStateRequests;
 
   // Sets integer properties of the avatar and tells everyone.
   void ChangeProperties(BattleAvatar& avatar,
