@@ -91,6 +91,8 @@ int32_t Layers(std::initializer_list<int> layers) {
 
 void BuildPlayer(GameObject& root) {
   root.SetLayer(kLocalAvatarLayer);
+  // Scenery breaks when the local player drives into it.
+  root.SetTag("Player");
   AddCapsule(root);
   auto player = root.AddComponent<LevelObjects::Player>();
   player->SetMoveSpeed(10.0f);

@@ -1,6 +1,7 @@
 #include "content/BattleScene.h"
 
 #include "content/BattleHud.h"
+#include "content/BattleScenery.h"
 #include "content/Map5Scene.h"
 
 #include "client/RuleObjects.h"
@@ -31,6 +32,7 @@ void BuildBattleScene() {
   ground->SetIsStatic(true);
   // The arena's tiles lie on the ground.
   const engine::Ref<Map> tiles = BuildMap5TileMap(kGroundHeight);
+  AddMap5Scenery();
 
   auto map = engine::GameObject::Create("Map");
   auto scene = map->AddComponent<World::Scene>();

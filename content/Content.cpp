@@ -4,6 +4,7 @@
 #include "content/AvatarViews.h"
 #include "content/BattleAssets.h"
 #include "content/BattleScene.h"
+#include "content/BattleScenery.h"
 #include "content/HangarScene.h"
 #include "content/HexWalkScene.h"
 #include "content/LoaderScene.h"
@@ -23,6 +24,7 @@ void Register() {
   RegisterAssetCatalogues();
   RegisterBattleAssets();
   RegisterAvatarViews();
+  RegisterBattleScenery();
   RegisterHexWalkScene();
 }
 

@@ -20,6 +20,7 @@ float RenderSettings::fogStartDistance = 0.0f;
 float RenderSettings::fogEndDistance = 300.0f;
 Color RenderSettings::ambientLight{0.2f, 0.2f, 0.2f, 1.0f};
 float RenderSettings::ambientIntensity = 1.0f;
+Color RenderSettings::ambientGroundColor{0.047f, 0.043f, 0.035f, 1.0f};
 Ref<Material> RenderSettings::skybox;
 
 void RenderSettings::Reset() {
@@ -31,6 +32,7 @@ void RenderSettings::Reset() {
   fogEndDistance = 300.0f;
   ambientLight = {0.2f, 0.2f, 0.2f, 1.0f};
   ambientIntensity = 1.0f;
+  ambientGroundColor = {0.047f, 0.043f, 0.035f, 1.0f};
   skybox.reset();
   LightmapSettings::lightmaps.clear();
   LightmapSettings::lightmapsMode = LightmapsMode::NonDirectional;

@@ -68,6 +68,8 @@ class RenderSettings {
   static float fogEndDistance;
   static Color ambientLight;
   static float ambientIntensity;
+  // The ambient light from below (the ground colour of a gradient ambient).
+  static Color ambientGroundColor;
   static Ref<Material> skybox;
   static void Reset();
 };

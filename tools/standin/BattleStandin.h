@@ -115,6 +115,8 @@ class BattleWorld {
   std::map<int32_t, std::pair<int32_t, int32_t>> bullets;
   // Weapons lying on the ground: item id to weapon id.
   std::map<int32_t, int32_t> droppedWeapons;
+  // Interactors on avatars (BattleInteractors.h): instance id to the avatar's item id.
+  std::map<int32_t, int32_t> interactors;
 
   // Sets integer properties of the avatar and tells everyone.
   void ChangeProperties(BattleAvatar& avatar,
