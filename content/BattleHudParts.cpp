@@ -8,6 +8,7 @@
 #include "engine/Graphic.h"
 #include "engine/Material.h"
 #include "engine/Resources.h"
+#include "hud/ActivePickUpView.h"
 #include "hud/BattleUi.h"
 #include "hud/LocalPlayerPanels.h"
 #include "hud/MiniMapView.h"
@@ -170,6 +171,27 @@ void AddBattleHudParts(GameRules& rules, const RT& canvas,
     reticle->m_reticle = frame;
     reticle->m_shootDelay = MakeFill("ShootDelay", rt, Rect(0, -10, 50, 4), Color::white());
     reticle->m_canvasGroup = reticle->gameObject().AddComponent<engine::CanvasGroup>();
+  }
+
+  // The pick-up row: its offer buttons ask for the primary, pistol and grenade slots.
+  RT pickUps = ui::MakeRect("PickUps", gui, Rect(440, 120, 400, 80));
+  auto row = pickUps->gameObject().AddComponent<UI::ActivePickUpView>();
+  using EWeaponSlotType = UI::ActivePickUpViewSlot::EWeaponSlotType;
+  float x = 0.0f;
+  for (EWeaponSlotType slot :
+       {EWeaponSlotType::AUTO1, EWeaponSlotType::PISTOL, EWeaponSlotType::GRENADE}) {
+    auto button = ui::MakeButton("Offer" + std::to_string(static_cast<int32_t>(slot)), pickUps,
+                                 Rect(x, 0, 120, 80), "Pick up");
+    auto offer = button->gameObject().AddComponent<UI::ActivePickUpViewSlot>();
+    offer->m_icon = button->gameObject().GetComponent<engine::Image>();
+    offer->m_slotId = slot;
+    engine::Ref<UI::ActivePickUpViewSlot> offerRef = offer;
+    button->onClick.Add([offerRef] {
+      if (offerRef) offerRef->OnPressPickUp();
+    });
+    button->gameObject().SetActive(false);
+    row->m_slots.push_back(offer);
+    x += 140.0f;
   }
 
   BuildMiniMap(rules, gui);

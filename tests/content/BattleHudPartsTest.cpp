@@ -10,6 +10,7 @@
 #include "engine/SceneManager.h"
 #include "engine/testing/LogCapture.h"
 #include "engine/testing/ManualLoop.h"
+#include "hud/ActivePickUpView.h"
 #include "hud/BattleUi.h"
 #include "hud/LocalPlayerPanels.h"
 #include "hud/MiniMapView.h"
@@ -50,6 +51,11 @@ TEST(BattleHudPartsTest, TheBattleSceneCarriesThePartsAndTheRuleViewItsMiniMap) 
   ASSERT_EQ(radars.size(), 2u);
   EXPECT_NE(radars[0]->m_bigMapMode, radars[1]->m_bigMapMode);
   EXPECT_TRUE(engine::FindObjectOfType<UI::RadarCamera>(true));
+  const auto pickUps = engine::FindObjectOfType<UI::ActivePickUpView>(true);
+  ASSERT_TRUE(pickUps);
+  ASSERT_EQ(pickUps->m_slots.size(), 3u);
+  EXPECT_EQ(pickUps->m_slots[2]->m_slotId, UI::ActivePickUpViewSlot::EWeaponSlotType::GRENADE);
+  EXPECT_FALSE(pickUps->m_slots[0]->gameObject().activeSelf());  // no weapon in reach
 }
 
 TEST(BattleHudPartsTest, TheNamePlateTemplateCarriesEveryElement) {
