@@ -145,6 +145,7 @@ engine::Ref<engine::Template> NamePlateTemplate() {
 
 void AddBattleHudParts(GameRules& rules, const RT& canvas,
                        const engine::Ref<UI::Battle::BattleUi>& root) {
+  using EWeaponSlotType = UI::ActivePickUpViewSlot::EWeaponSlotType;
   RT gui = root->m_inGameGui ? RT(engine::RectTransform::Of(*root->m_inGameGui)) : canvas;
 
   RT hp = ui::MakeRect("HpBar", gui, Rect(20, 20, 300, 40));
@@ -176,7 +177,6 @@ void AddBattleHudParts(GameRules& rules, const RT& canvas,
   // The pick-up row: its offer buttons ask for the primary, pistol and grenade slots.
   RT pickUps = ui::MakeRect("PickUps", gui, Rect(440, 120, 400, 80));
   auto row = pickUps->gameObject().AddComponent<UI::ActivePickUpView>();
-  using EWeaponSlotType = UI::ActivePickUpViewSlot::EWeaponSlotType;
   float x = 0.0f;
   for (EWeaponSlotType slot :
        {EWeaponSlotType::AUTO1, EWeaponSlotType::PISTOL, EWeaponSlotType::GRENADE}) {
@@ -193,6 +193,10 @@ void AddBattleHudParts(GameRules& rules, const RT& canvas,
     row->m_slots.push_back(offer);
     x += 140.0f;
   }
+
+  RT active = ui::MakeRect("ActiveSlot", gui, Rect(1160, 100, 100, 90));
+  active->gameObject().AddComponent<UI::LocalPLayerActiveSlotView>()->m_icon =
+      MakeImage("Icon", active, Rect(0, 0, 100, 90));
 
   BuildMiniMap(rules, gui);
 

@@ -1,9 +1,10 @@
 #pragma once
 // The parts of "Map_5"'s battle screen around the local player: the health bar, one control
 // panel per layout, the sniper lock-on indicator, the reticle's frame, shot-delay fill and
-// alpha, the pick-up row with its offer buttons, the tile mini-map with its layers and marker
-// templates (the rule view's mini-map), the proximity and zone radars with the radar camera, the
-// big map's zone radar, and the name-plate template of the other players' views.
+// alpha, the pick-up row with its offer buttons, the tile mini-map
+// with its layers and marker templates (the rule view's mini-map), the proximity and zone radars
+// with the radar camera, the big map's zone radar, and the name-plate template of the other
+// players' views.
 
 #include "engine/Object.h"
 #include "engine/RectTransform.h"
