@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "content/BattleHudParts.h"
 #include "engine/Animator.h"
 #include "engine/AnimatorController.h"
 #include "engine/Audio.h"
@@ -148,6 +149,7 @@ void BuildForeign(GameObject& root) {
   Ref<GameObject> anchor = Child(root, "LableAnchore");
   anchor->transform().SetLocalPosition(engine::Vector3(0, 3.2f, 0));
   view->m_lableAnchore = Ref<engine::Transform>(anchor->transform());
+  view->m_lablePref = NamePlateTemplate();
   Ref<Utils::SoundLooper> move = Looper(root, "MoveSounds", {"Move"});
   move->m_loop = true;
   view->m_moveSounds = move;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "content/BattleHudParts.h"
 #include "content/UiBuild.h"
 #include "engine/Canvas.h"
 #include "engine/Resources.h"
@@ -232,6 +233,7 @@ engine::Ref<BattleUi> AddBattleHud(GameRules& rules) {
     if (mapGo) mapGo->SetActive(false);
   });
   root->m_map = mapGo;
+  AddBattleHudParts(rules, canvas, root);
 
   RT teamList = ui::MakePanel("TeamList", canvas, kDialog, true);
   auto scores = teamList->gameObject().AddComponent<UI::TeamListDlg>();
