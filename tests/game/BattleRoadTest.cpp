@@ -35,6 +35,7 @@
 #include "protocol/testing/CapturingLogger.h"
 #include "tests/game/ArenaSupport.h"
 #include "tests/game/BattleViewsSupport.h"
+#include "tests/game/StandinMatchSupport.h"
 #include "tests/support/Loopback.h"
 #include "tools/standin/BattleStandin.h"
 #include "tools/standin/StandinData.h"
@@ -46,17 +47,6 @@ using engine::Vector3;
 using engine::Vector4;
 using MMO::Common::EType;
 using Utils::Joystick::Joystick;
-
-constexpr float kStep = 1.0f / 32.0f;
-
-// A rule view that keeps the local player, as the game modes' views do.
-class KeepingRules : public RecordingRules {
- public:
-  void OnCreatePlayer(const engine::Ref<LevelObjects::Player>& player) override {
-    LocalPlayer = player;
-    RecordingRules::OnCreatePlayer(player);
-  }
-};
 
 // Another player on a raw connection: enters the world and sends moves.
 class RawPlayer : public MMO::Network::IClietNetworkListener {
@@ -86,33 +76,14 @@ class RawPlayer : public MMO::Network::IClietNetworkListener {
   int32_t itemId = 0;
 };
 
-class BattleRoadTest : public BattleViewsTest {
+class BattleRoadTest : public StandinMatchTest {
  protected:
-  BattleRoadTest() {
-    content::RegisterAvatarViews();
-    Joystick::ClearAll();
-    config = base::New<MMO::Network::NetConfig>();
-    config->m_isClient = true;
-    config->m_logger = netLog;
-    config->m_connectionKey = key;
-    MMO::Network::NetCore::InitLibriry(config);
-  }
   ~BattleRoadTest() override {
     if (raw && raw->peer) raw->peer->Stop();
-    Core::Game::Instance()->OnQuit();
-    if (battle) battle->Stop();
-    Reseption::Rc::SetInstance(nullptr);
-    MMO::Network::NetCore::InitLibriry(nullptr);
-    Joystick::ClearAll();
   }
 
-  // Services the battle connection and the raw player until `done` holds (bounded).
-  bool Pump(const std::function<bool()>& done) {
-    return platform::net::testing::WaitUntil([&] {
-      Core::Game::Instance()->OnUpdate();
-      if (raw) raw->peer->Service();
-      return done();
-    });
+  void ServiceMore() override {
+    if (raw) raw->peer->Service();
   }
   // One frame of the scripted loop, the connection serviced first.
   void Frame() {
@@ -158,53 +129,12 @@ class BattleRoadTest : public BattleViewsTest {
     }
     return false;
   }
-  // The stand-in's answered requests of one operation.
-  size_t Answered(EType code) const {
-    return standinLog->LinesWith(std::string(base::EnumName(code)) + " id:").size();
-  }
 
-  // The stand-in on its own loopback address, an account client with a ticket, the map loaded
-  // with ground under the spawn points, a main camera and the rule view; then the world entry.
+  // The stand-in, the battle context on it, the world entry; then the local mech lands.
   void EnterTheMatch() {
-    standin::BattleSettings b;
-    b.connectionKey = key;
-    b.logger = standinLog;
-    b.dummies = 1;
-    b.rulesObjectId = World::testing::FixtureMap::kRulesIds[0];
-    b.data = standin::MakeStandinData();
-    address = support::BindFirstFreeLoopback([&](const std::string& at) {
-      b.address = at;
-      battle = std::make_unique<standin::BattleStandin>(b);
-      return battle->Start();
-    });
-    kit = standin::ChooseStarterKit(*b.data);
-    standin::Loadout loadout;
-    loadout.userName = "Me";
-    loadout.vehicleId = kit.vehicleId;
-    loadout.weapons = kit.weapons;
-    auto rc = Reseption::Rc::Create(base::Ptr<Reseption::IRcListener>(), base::New<NetSettings>());
-    rc->AccountId = 9000;
-    token = battle->TicketBook()->Issue(9000, loadout);
-    rc->Token = base::NullableString(token);
-
-    auto settings = base::New<Core::GameSettings>();
-    settings->SetServerAddress(base::NullableString(address));
-    ASSERT_TRUE(Core::Game::Instance()->Init(settings));
-    ASSERT_TRUE(Pump([] { return Core::Game::Instance()->State() == GameState::Connected; }));
-
-    map.Register();
-    engine::SceneManager::LoadScene("Map_5");
-    loop.Frame(kStep);
-    loop.Frame(kStep);
-    ground = Box("Ground", Vector3(130, 33.1f, 245), Vector3(600, 1, 600));
-    auto cameraObject = engine::GameObject::Create("Main Camera");
-    cameraObject->SetTag("MainCamera");
-    camera = cameraObject->AddComponent<engine::Camera>();
-    rules = engine::GameObject::Create("Rules")->AddComponent<KeepingRules>();
-    rules->calls = &ruleCalls;
-    loop.Frame(kStep);
-
-    Core::Game::Instance()->OnLoadingWorldComplite();
+    StartStandin();
+    ConnectAndEnter();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(Pump([&] {
       return rules->LocalPlayer && rules->LocalPlayer->View() && DummyView() && DummyView()->View();
     }));
@@ -222,41 +152,12 @@ class BattleRoadTest : public BattleViewsTest {
     const Core::ItemUserData* data = Core::ItemUserData::From(item->UserData());
     return data ? data->transform->GetComponent<LevelObjects::ForeignPlayer>() : nullptr;
   }
-  engine::Ref<LevelObjects::ForeignPlayer> DummyView() const {
-    for (const auto& view : engine::FindObjectsOfType<LevelObjects::ForeignPlayer>())
-      if (view->Item() && view->Item()->Name().ValueOrEmpty().rfind("Dummy ", 0) == 0) return view;
-    return {};
-  }
   Vector3 StandinPosition(int32_t itemId) {
     auto lock = battle->World().Lock();
     const auto* avatar = battle->World().Avatar(itemId);
     return avatar ? Vector3(avatar->position.x, avatar->position.y, avatar->position.z) : Vector3();
   }
-  void ExpectSecretsInNoLogLine() {
-    std::vector<std::string> lines;
-    for (const auto& l : netLog->Lines()) lines.push_back(l.text);
-    for (const auto& l : standinLog->Lines()) lines.push_back(l.text);
-    for (const auto& e : log.Entries()) lines.push_back(e.message);
-    for (const auto& line : lines) {
-      EXPECT_EQ(line.find(key), std::string::npos) << line;
-      EXPECT_EQ(line.find(token), std::string::npos) << line;
-    }
-  }
 
-  std::string key = MMO::Network::LoadConnectionKey(MMO::Network::DefaultNetworkSettingsPath());
-  std::string token;
-  std::shared_ptr<MMO::Network::testing::CapturingLogger> netLog =
-      std::make_shared<MMO::Network::testing::CapturingLogger>();
-  std::shared_ptr<MMO::Network::testing::CapturingLogger> standinLog =
-      std::make_shared<MMO::Network::testing::CapturingLogger>();
-  base::Ptr<MMO::Network::NetConfig> config;
-  std::unique_ptr<standin::BattleStandin> battle;
-  standin::StarterKit kit;
-  std::string address;
-  World::testing::FixtureMap map;
-  engine::Ref<engine::BoxCollider> ground;
-  engine::Ref<engine::Camera> camera;
-  engine::Ref<KeepingRules> rules;
   engine::Ref<LevelObjects::Player> local;
   base::Ptr<RawPlayer> raw;
   int frames = 0;

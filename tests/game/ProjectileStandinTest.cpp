@@ -31,6 +31,7 @@
 #include "staticdb/StaticDb.h"
 #include "tests/game/ArenaSupport.h"
 #include "tests/game/BattleViewsSupport.h"
+#include "tests/game/StandinMatchSupport.h"
 #include "tests/support/Loopback.h"
 #include "tools/standin/BattleStandin.h"
 #include "tools/standin/StandinData.h"
@@ -41,16 +42,6 @@ namespace {
 using engine::Vector3;
 using MMO::Common::EItemType;
 using MMO::Common::EType;
-
-constexpr float kStep = 1.0f / 32.0f;
-
-class KeepingRules : public RecordingRules {
- public:
-  void OnCreatePlayer(const engine::Ref<LevelObjects::Player>& player) override {
-    LocalPlayer = player;
-    RecordingRules::OnCreatePlayer(player);
-  }
-};
 
 // The first weapon row whose projectile has `trajectory` (and flies), with its slot type.
 std::pair<uint8_t, int32_t> WeaponFiring(int32_t trajectory) {
@@ -65,36 +56,11 @@ std::pair<uint8_t, int32_t> WeaponFiring(int32_t trajectory) {
   return {0, -1};
 }
 
-class ProjectileStandinTest : public BattleViewsTest {
+class ProjectileStandinTest : public StandinMatchTest {
  protected:
-  ProjectileStandinTest() {
-    content::RegisterAvatarViews();
-    Utils::Joystick::Joystick::ClearAll();
-    config = base::New<MMO::Network::NetConfig>();
-    config->m_isClient = true;
-    config->m_logger = netLog;
-    config->m_connectionKey = key;
-    MMO::Network::NetCore::InitLibriry(config);
-  }
-  ~ProjectileStandinTest() override {
-    Core::Game::Instance()->OnQuit();
-    if (battle) battle->Stop();
-    Reseption::Rc::SetInstance(nullptr);
-    MMO::Network::NetCore::InitLibriry(nullptr);
-  }
-
-  bool Pump(const std::function<bool()>& done) {
-    return platform::net::testing::WaitUntil([&] {
-      Core::Game::Instance()->OnUpdate();
-      return done();
-    });
-  }
   void Frame() {
     Core::Game::Instance()->OnUpdate();
     loop.Frame(kStep);
-  }
-  size_t Answered(EType code) const {
-    return standinLog->LinesWith(std::string(base::EnumName(code)) + " id:").size();
   }
   // Every request sent so far has been answered: a reliable request sent now is answered after
   // them.
@@ -105,58 +71,16 @@ class ProjectileStandinTest : public BattleViewsTest {
   }
   base::Ptr<NetGame> Net() const { return Core::Game::Instance()->GetNetGame(); }
 
-  // The stand-in with one dummy, the local player carrying the weapons of `weapons`, the map
-  // with ground under the spawn points, the update queue, a camera and the rule view.
+  // The stand-in with one dummy, the local player carrying the weapons of `weapons`, the
+  // battle context on it and the world entry; then the local player lands.
   void EnterTheMatch(const std::vector<std::pair<uint8_t, int32_t>>& weapons) {
-    standin::BattleSettings b;
-    b.connectionKey = key;
-    b.logger = standinLog;
-    b.dummies = 1;
-    b.rulesObjectId = World::testing::FixtureMap::kRulesIds[0];
-    b.data = standin::MakeStandinData();
-    address = support::BindFirstFreeLoopback([&](const std::string& at) {
-      b.address = at;
-      battle = std::make_unique<standin::BattleStandin>(b);
-      return battle->Start();
-    });
-    const auto kit = standin::ChooseStarterKit(*b.data);
-    standin::Loadout loadout;
-    loadout.userName = "Me";
-    loadout.vehicleId = kit.vehicleId;
-    loadout.weapons = weapons;
-    auto rc = Reseption::Rc::Create(base::Ptr<Reseption::IRcListener>(), base::New<NetSettings>());
-    rc->AccountId = 9000;
-    token = battle->TicketBook()->Issue(9000, loadout);
-    rc->Token = base::NullableString(token);
-
-    auto settings = base::New<Core::GameSettings>();
-    settings->SetServerAddress(base::NullableString(address));
-    ASSERT_TRUE(Core::Game::Instance()->Init(settings));
-    ASSERT_TRUE(Pump([] { return Core::Game::Instance()->State() == GameState::Connected; }));
-
-    map.Register();
-    engine::SceneManager::LoadScene("Map_5");
-    loop.Frame(kStep);
-    loop.Frame(kStep);
-    Box("Ground", Vector3(130, 33.1f, 245), Vector3(600, 1, 600));
-    engine::GameObject::Create("UpdateQueue")->AddComponent<UpdateQueue>();
-    auto cameraObject = engine::GameObject::Create("Main Camera");
-    cameraObject->SetTag("MainCamera");
-    cameraObject->AddComponent<engine::Camera>();
-    rules = engine::GameObject::Create("Rules")->AddComponent<KeepingRules>();
-    rules->calls = &ruleCalls;
-    loop.Frame(kStep);
-
-    Core::Game::Instance()->OnLoadingWorldComplite();
+    StartStandin({}, &weapons);
+    ConnectAndEnter();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(Pump([&] { return rules->LocalPlayer && DummyView() && DummyView()->View(); }));
     for (int i = 0; i < 16; ++i) Frame();  // lands
   }
 
-  engine::Ref<LevelObjects::ForeignPlayer> DummyView() const {
-    for (const auto& view : engine::FindObjectsOfType<LevelObjects::ForeignPlayer>())
-      if (view->Item() && view->Item()->Name().ValueOrEmpty().rfind("Dummy ", 0) == 0) return view;
-    return {};
-  }
   static engine::Ref<LevelObjects::Bullet> ViewOf(const Item& item) {
     const Core::ItemUserData* data = Core::ItemUserData::From(item.UserData());
     return data ? data->transform->GetComponent<LevelObjects::Bullet>()
@@ -180,29 +104,6 @@ class ProjectileStandinTest : public BattleViewsTest {
     });
     return bullet;
   }
-
-  void ExpectSecretsInNoLogLine() {
-    std::vector<std::string> lines;
-    for (const auto& l : netLog->Lines()) lines.push_back(l.text);
-    for (const auto& l : standinLog->Lines()) lines.push_back(l.text);
-    for (const auto& e : log.Entries()) lines.push_back(e.message);
-    for (const auto& line : lines) {
-      EXPECT_EQ(line.find(key), std::string::npos) << line;
-      EXPECT_EQ(line.find(token), std::string::npos) << line;
-    }
-  }
-
-  std::string key = MMO::Network::LoadConnectionKey(MMO::Network::DefaultNetworkSettingsPath());
-  std::string token;
-  std::shared_ptr<MMO::Network::testing::CapturingLogger> netLog =
-      std::make_shared<MMO::Network::testing::CapturingLogger>();
-  std::shared_ptr<MMO::Network::testing::CapturingLogger> standinLog =
-      std::make_shared<MMO::Network::testing::CapturingLogger>();
-  base::Ptr<MMO::Network::NetConfig> config;
-  std::unique_ptr<standin::BattleStandin> battle;
-  std::string address;
-  World::testing::FixtureMap map;
-  engine::Ref<KeepingRules> rules;
 };
 
 TEST_F(ProjectileStandinTest, ARocketAndAGrenadeAtTheDummyFlyByTheirTrajectoryAndReportOnce) {

@@ -37,6 +37,7 @@
 #include "staticdb/WeaponEnums.h"
 #include "tests/game/ArenaSupport.h"
 #include "tests/game/BattleViewsSupport.h"
+#include "tests/game/StandinMatchSupport.h"
 #include "tests/support/Loopback.h"
 #include "tools/standin/BattleStandin.h"
 #include "tools/standin/StandinData.h"
@@ -50,20 +51,11 @@ using MMO::Common::EType;
 using SlotType = MMO::DbProxy::StaticData::EWeaponSlotType;
 using Utils::Joystick::Joystick;
 
-constexpr float kStep = 1.0f / 32.0f;
 constexpr int32_t kAuto1 = static_cast<int32_t>(SlotType::AUTO1);
 constexpr int32_t kPistol = static_cast<int32_t>(SlotType::PISTOL);
 constexpr int32_t kGrenade = static_cast<int32_t>(SlotType::GRENADE);
 constexpr uint8_t kIdle = 0;
 constexpr uint8_t kFire = 1;
-
-class KeepingRules : public RecordingRules {
- public:
-  void OnCreatePlayer(const engine::Ref<LevelObjects::Player>& player) override {
-    LocalPlayer = player;
-    RecordingRules::OnCreatePlayer(player);
-  }
-};
 
 // Weapons of the game's data: a shotgun of eight rays and a pistol of one (ray bullets), a
 // rocket launcher (a projectile after a shoot delay, one in the magazine) and a hand grenade.
@@ -72,31 +64,8 @@ constexpr int32_t kGlock = 23;
 constexpr int32_t kRocketLauncher = 66;
 constexpr int32_t kHandGrenade = 63;
 
-class WeaponsStandinTest : public BattleViewsTest {
+class WeaponsStandinTest : public StandinMatchTest {
  protected:
-  WeaponsStandinTest() {
-    content::RegisterAvatarViews();
-    Joystick::ClearAll();
-    config = base::New<MMO::Network::NetConfig>();
-    config->m_isClient = true;
-    config->m_logger = netLog;
-    config->m_connectionKey = key;
-    MMO::Network::NetCore::InitLibriry(config);
-  }
-  ~WeaponsStandinTest() override {
-    Core::Game::Instance()->OnQuit();
-    if (battle) battle->Stop();
-    Reseption::Rc::SetInstance(nullptr);
-    MMO::Network::NetCore::InitLibriry(nullptr);
-    Joystick::ClearAll();
-  }
-
-  bool Pump(const std::function<bool()>& done) {
-    return platform::net::testing::WaitUntil([&] {
-      Core::Game::Instance()->OnUpdate();
-      return done();
-    });
-  }
   // Frames, the connection serviced before each, until `done` holds (bounded).
   bool PumpFrames(const std::function<bool()>& done) {
     return platform::net::testing::WaitUntil([&] {
@@ -151,9 +120,6 @@ class WeaponsStandinTest : public BattleViewsTest {
     }
     return false;
   }
-  size_t Answered(EType code) const {
-    return standinLog->LinesWith(std::string(base::EnumName(code)) + " id:").size();
-  }
   std::vector<MMO::Common::TryAttack::Request> Attacks(int32_t slotId) {
     auto lock = battle->World().Lock();
     std::vector<MMO::Common::TryAttack::Request> of;
@@ -202,39 +168,12 @@ class WeaponsStandinTest : public BattleViewsTest {
     return StaticDb::Instance().weapon->at(weaponId)->bullets_count->Value();
   }
 
-  void EnterTheMatch(const standin::Loadout& loadout) {
-    standin::BattleSettings b;
-    b.connectionKey = key;
-    b.logger = standinLog;
-    b.dummies = 1;
-    b.recordWeaponRequests = true;
-    b.rulesObjectId = World::testing::FixtureMap::kRulesIds[0];
-    b.data = standin::MakeStandinData();
-    address = support::BindFirstFreeLoopback([&](const std::string& at) {
-      b.address = at;
-      battle = std::make_unique<standin::BattleStandin>(b);
-      return battle->Start();
-    });
-    auto rc = Reseption::Rc::Create(base::Ptr<Reseption::IRcListener>(), base::New<NetSettings>());
-    rc->AccountId = 9100;
-    rc->Token = base::NullableString(battle->TicketBook()->Issue(9100, loadout));
-
-    auto settings = base::New<Core::GameSettings>();
-    settings->SetServerAddress(base::NullableString(address));
-    ASSERT_TRUE(Core::Game::Instance()->Init(settings));
-    ASSERT_TRUE(Pump([] { return Core::Game::Instance()->State() == GameState::Connected; }));
-    map.Register();
-    engine::SceneManager::LoadScene("Map_5");
-    loop.Frame(kStep);
-    loop.Frame(kStep);
-    Box("Ground", Vector3(130, 33.1f, 245), Vector3(600, 1, 600));
-    auto cameraObject = engine::GameObject::Create("Main Camera");
-    cameraObject->SetTag("MainCamera");
-    cameraObject->AddComponent<engine::Camera>();
-    rules = engine::GameObject::Create("Rules")->AddComponent<KeepingRules>();
-    rules->calls = &ruleCalls;
-    loop.Frame(kStep);
-    Core::Game::Instance()->OnLoadingWorldComplite();
+  // The stand-in keeping the weapon requests, the local player carrying `weapons`, the battle
+  // context on it and the world entry; then the local player's first controller and the dummy.
+  void EnterTheMatch(const std::vector<std::pair<uint8_t, int32_t>>& weapons) {
+    StartStandin([](standin::BattleSettings& b) { b.recordWeaponRequests = true; }, &weapons);
+    ConnectAndEnter();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(PumpFrames([&] {
       for (const auto& view : engine::FindObjectsOfType<LevelObjects::ForeignPlayer>())
         if (view->Item() && view->m_bInited) dummy = view;
@@ -255,16 +194,6 @@ class WeaponsStandinTest : public BattleViewsTest {
     slot->m_params->m_storageBullets = storage;
   }
 
-  std::string key = MMO::Network::LoadConnectionKey(MMO::Network::DefaultNetworkSettingsPath());
-  std::shared_ptr<MMO::Network::testing::CapturingLogger> netLog =
-      std::make_shared<MMO::Network::testing::CapturingLogger>();
-  std::shared_ptr<MMO::Network::testing::CapturingLogger> standinLog =
-      std::make_shared<MMO::Network::testing::CapturingLogger>();
-  base::Ptr<MMO::Network::NetConfig> config;
-  std::unique_ptr<standin::BattleStandin> battle;
-  std::string address;
-  World::testing::FixtureMap map;
-  engine::Ref<KeepingRules> rules;
   engine::Ref<LevelObjects::Player> local;
   engine::Ref<LevelObjects::ForeignPlayer> dummy;
   std::map<int32_t, std::vector<float>> attackTimes;
@@ -279,11 +208,7 @@ TEST_F(WeaponsStandinTest, RayWeaponsHitTheDummysVolumesAndAnEmptyAuto1FallsBack
             3);
   const int32_t rays = shotgun->rays_per_attack->Value();
   ASSERT_GT(rays, 1);
-  standin::Loadout loadout;
-  loadout.userName = "Me";
-  loadout.vehicleId = standin::ChooseStarterKit(StaticDb::Instance()).vehicleId;
-  loadout.weapons = {{uint8_t(kAuto1), kShotgun}, {uint8_t(kPistol), kGlock}};
-  EnterTheMatch(loadout);
+  EnterTheMatch({{uint8_t(kAuto1), kShotgun}, {uint8_t(kPistol), kGlock}});
   if (HasFatalFailure()) return;
   const int32_t dummyId = dummy->Item()->Id();
 
@@ -367,11 +292,7 @@ TEST_F(WeaponsStandinTest, ARocketWaitsForItsShootDelayAndAGrenadeIsThrownOnce) 
   ASSERT_EQ(launcher->bullets_count->Value(), 1);
   ASSERT_EQ(grenade->bullets_count->Value(), 1);
   ASSERT_EQ(grenade->bullets_storage->Value(), 0);
-  standin::Loadout loadout;
-  loadout.userName = "Me";
-  loadout.vehicleId = standin::ChooseStarterKit(StaticDb::Instance()).vehicleId;
-  loadout.weapons = {{uint8_t(kAuto1), kRocketLauncher}, {uint8_t(kGrenade), kHandGrenade}};
-  EnterTheMatch(loadout);
+  EnterTheMatch({{uint8_t(kAuto1), kRocketLauncher}, {uint8_t(kGrenade), kHandGrenade}});
   if (HasFatalFailure()) return;
 
   // Held for four seconds: one rocket, after the shoot delay; the magazine of one is then empty.
