@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/FrameStats.h"
 #include "client/Item.h"
 #include "client/NetGame.h"
 #include "client/testing/ScriptedPeer.h"
@@ -199,29 +200,8 @@ class MatchScene {
   int m_frame = 0;
 };
 
-struct Percentiles {
-  double p50 = 0.0;
-  double p99 = 0.0;
-};
-
-Percentiles Of(std::vector<double> samples) {
-  std::sort(samples.begin(), samples.end());
-  const size_t n = samples.size();
-  const auto rank = [n](double q) {
-    size_t r = static_cast<size_t>(std::ceil(q * static_cast<double>(n)));
-    return std::clamp<size_t>(r, 1, n) - 1;
-  };
-  return {samples[rank(0.50)], samples[rank(0.99)]};
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
-}
-
-// The percentiles of every run of the frames without views so far, for the ratio.
-std::vector<Percentiles> g_baselines;
+// Every run of the frames so far, for the measured runs' ratios.
+frame_stats::BaselineRatios g_ratios;
 
 void RunFrames(benchmark::State& state, bool views) {
   MatchScene scene(views);
@@ -236,21 +216,8 @@ void RunFrames(benchmark::State& state, bool views) {
     state.SetIterationTime(seconds);
     samples.push_back(seconds);
   }
-  const Percentiles p = Of(samples);
-  state.counters["p50_us"] = p.p50 * 1e6;
-  state.counters["p99_us"] = p.p99 * 1e6;
+  g_ratios.Report(state, samples, !views);
   state.counters["projectiles"] = static_cast<double>(scene.InFlight());
-  if (!views) {
-    g_baselines.push_back(p);
-  } else if (!g_baselines.empty()) {
-    std::vector<double> p50s, p99s;
-    for (const Percentiles& b : g_baselines) {
-      p50s.push_back(b.p50);
-      p99s.push_back(b.p99);
-    }
-    state.counters["p50_ratio"] = p.p50 / Median(p50s);
-    state.counters["p99_ratio"] = p.p99 / Median(p99s);
-  }
 }
 
 void BM_MatchFrame_NoViews(benchmark::State& state) {

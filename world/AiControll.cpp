@@ -6,6 +6,7 @@
 #include "engine/GameObject.h"
 #include "game/ForeignPlayer.h"
 #include "game/ItemUserData.h"
+#include "game/TankView.h"
 
 namespace LevelObjects::AI {
 
@@ -76,6 +77,17 @@ void AiControll::OnDestroy() {
 base::Ptr<::Item> AiControll::OwnerItem() const {
   ForeignPlayer* owner = m_owner.get();
   return owner ? owner->Item() : base::Ptr<::Item>();
+}
+
+bool AiControll::InSight(const Vector3& to, float radius, engine::LayerMask mask) const {
+  if (!m_owner || Vector3::Distance(m_owner->transform().position(), to) > radius) return false;
+  TankView* model = m_owner->View().get();
+  if (!model) return false;
+  const Vector3 eye = !model->m_weaponSlots.empty() && model->m_weaponSlots.front()
+                          ? model->m_weaponSlots.front()->transform().position()
+                          : model->transform().position();
+  const Vector3 aim = to + Vector3::up() - eye;
+  return !engine::Physics::Raycast(eye, aim.normalized(), aim.magnitude(), mask.value());
 }
 
 engine::Ref<ItemView> AiControll::ViewOf(const ::Item& item) {

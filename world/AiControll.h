@@ -12,6 +12,7 @@
 #include "base/Ptr.h"
 #include "client/BattleOperations.h"
 #include "engine/Animator.h"
+#include "engine/Physics.h"
 #include "engine/Vector3.h"
 #include "game/IAiControll.h"
 #include "protocol/events/BattleEvents.h"
@@ -91,6 +92,9 @@ class AiControll : public IAiControll {
                    const std::vector<engine::Vector3>* path = nullptr);
   // The scene view of an item, or none.
   static engine::Ref<ItemView> ViewOf(const ::Item& item);
+  // `to` lies within `radius` of the owner and nothing on `mask` stands between the owner's first
+  // weapon mount (its model without one) and a point one unit above `to`; false without a model.
+  bool InSight(const engine::Vector3& to, float radius, engine::LayerMask mask) const;
   void SetActiveTarget(engine::Ref<ItemView> target) { m_activeTarget = std::move(target); }
 
   engine::Ref<ForeignPlayer> m_owner;

@@ -123,17 +123,7 @@ bool AiSimplePlayer::IsValidTarget(const ItemView* target) const {
     const auto& least = m_npcRecord->min_player_hp;
     if (hp && least && !least->IsNull() && *hp < least->Value()) return false;
   }
-  const Vector3 from = m_owner->transform().position();
-  const Vector3 to = target->transform().position();
-  if (Vector3::Distance(from, to) > m_attackRadius) return false;
-  TankView* model = m_owner->View().get();
-  if (!model) return false;
-  const Vector3 eye = !model->m_weaponSlots.empty() && model->m_weaponSlots.front()
-                          ? model->m_weaponSlots.front()->transform().position()
-                          : model->transform().position();
-  const Vector3 aim = to + Vector3::up() - eye;
-  return !engine::Physics::Raycast(eye, aim.normalized(), aim.magnitude(),
-                                   m_targetRaycastMask.value());
+  return InSight(target->transform().position(), m_attackRadius, m_targetRaycastMask);
 }
 
 void AiSimplePlayer::FindNewTarget() {

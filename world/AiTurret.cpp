@@ -86,16 +86,7 @@ bool AiTurret::IsValidTarget(const ItemView* target) const {
   base::Ptr<::Item> own = OwnerItem();
   if (!own || targetItem.Team() == own->Team()) return false;
   if (targetItem.State() != EItemStates::Idle) return false;
-  const Vector3 to = target->transform().position();
-  if (Vector3::Distance(m_owner->transform().position(), to) > m_attackRadius) return false;
-  TankView* model = m_owner->View().get();
-  if (!model) return false;
-  const Vector3 eye = !model->m_weaponSlots.empty() && model->m_weaponSlots.front()
-                          ? model->m_weaponSlots.front()->transform().position()
-                          : model->transform().position();
-  const Vector3 aim = to + Vector3::up() - eye;
-  return !engine::Physics::Raycast(eye, aim.normalized(), aim.magnitude(),
-                                   m_targetRaycastMask.value());
+  return InSight(target->transform().position(), m_attackRadius, m_targetRaycastMask);
 }
 
 void AiTurret::FindNewTarget() {
