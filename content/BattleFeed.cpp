@@ -1,5 +1,7 @@
 #include "content/BattleFeed.h"
 
+#include <string>
+
 #include "content/UiBuild.h"
 #include "engine/RectTransform.h"
 #include "engine/Resources.h"
@@ -7,6 +9,7 @@
 #include "hud/BattleUi.h"
 #include "hud/InGameTeamListElement.h"
 #include "hud/KillList.h"
+#include "hud/RulesInfoView.h"
 #include "hud/TeamListDlg.h"
 
 namespace content {
@@ -44,6 +47,23 @@ void BuildScoreRow(engine::GameObject& root) {
   row->m_level = ui::MakeLabel("Level", rt, Rect(325, 0, 75, 30));
 }
 
+// A label with a text-effects player on it.
+engine::Ref<Utils::UiAnim::TextEffectsPlayer> EffectLabel(const std::string& name, const RT& parent,
+                                                          const Rect& r) {
+  auto label = ui::MakeLabel(name, parent, r);
+  return label->gameObject().AddComponent<Utils::UiAnim::TextEffectsPlayer>();
+}
+
+// The team modes' round time and scores.
+void AddTeamInfo(const RT& canvas, UI::Battle::BattleUi& root) {
+  RT info = ui::MakeRect("TeamInfo", canvas, Rect(480, 600, 320, 50));
+  auto view = info->gameObject().AddComponent<UI::Battle::TeamDM::RulesInfoView>();
+  view->m_owner = engine::Ref<UI::Battle::BattleUi>(&root);
+  view->m_myScore = EffectLabel("MyScore", info, Rect(0, 0, 80, 50));
+  view->m_roundTime = ui::MakeLabel("RoundTime", info, Rect(100, 0, 120, 50));
+  view->m_enamyScore = EffectLabel("EnemyScore", info, Rect(240, 0, 80, 50));
+}
+
 }  // namespace
 
 void AddBattleFeed(const RT& canvas, UI::Battle::BattleUi& root) {
@@ -56,6 +76,8 @@ void AddBattleFeed(const RT& canvas, UI::Battle::BattleUi& root) {
   RT feed = ui::MakeRect("KillList", canvas, Rect(900, 480, 360, 220));
   feed->gameObject().AddComponent<UI::KillList>()->m_cellPref =
       engine::Resources::Load<engine::Template>(kKillRowTemplate);
+
+  AddTeamInfo(canvas, root);
 
   engine::Ref<UI::TeamListDlg> scores = root.m_teamListDlg;
   if (!scores) return;

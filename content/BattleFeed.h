@@ -1,6 +1,6 @@
 #pragma once
 // The battle screen's running record of "Map_5": the kill feed with its row template and the
-// scoreboard's two containers with their row template.
+// scoreboard's two containers with their row template, and the team modes' info view.
 
 #include "engine/Canvas.h"
 
