@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "content/BattleFeed.h"
 #include "content/BattleHudParts.h"
 #include "content/UiBuild.h"
 #include "engine/Canvas.h"
@@ -242,6 +243,7 @@ engine::Ref<BattleUi> AddBattleHud(GameRules& rules) {
   scores->m_enamyTeam = Go(ui::MakeRect("EnemyTeam", teamList, Rect(400, 0, 400, 400)));
   root->m_teamListDlg = scores;
   teamList->gameObject().SetActive(false);
+  AddBattleFeed(canvas, *root);
 
   RT spectator = ui::MakePanel("GroupDeath", canvas, kScreen, true);
   auto death = spectator->gameObject().AddComponent<UI::GroupDeathUI>();
