@@ -1,5 +1,6 @@
 // The local player's active weapon: the server hears of the active slot only when it changes,
-// also while a melee weapon without a first-person view stays invalid and is set every frame.
+// also while a melee weapon without a view stays invalid and is set every frame; the battle
+// camera's sniper zoom follows the active weapon's zoom class.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include "client/testing/ScriptedPeer.h"
 #include "content/AvatarViews.h"
 #include "content/BattleAssets.h"
+#include "foundation/ActiveCamera.h"
+#include "game/Camera3d.h"
 #include "game/GsInventory.h"
 #include "game/ItemUserData.h"
 #include "game/Player.h"
@@ -58,6 +61,16 @@ class ActiveWeaponTest : public BattleViewsTest {
     const Core::ItemUserData* data = Core::ItemUserData::From(net->Avatar()->UserData());
     if (data && data->transform) local = data->transform->GetComponent<LevelObjects::Player>();
     rules->LocalPlayer = local;
+    loop.Frame(kStep);
+  }
+  // The first vehicle model, whose weapon slots carry the weapons' views.
+  void GiveModel() {
+    MMO::Common::PropertyTable t;
+    t.Add("vehicleId", 18);
+    t.Add("team", 1);
+    t.Add("hp", 100);
+    t.Add("hp.max", 100);
+    net->Avatar()->OnChangePropertiesFromSv(t, 1);
     loop.Frame(kStep);
   }
 
@@ -113,6 +126,63 @@ TEST_F(ActiveWeaponTest, TheServerHearsOfTheActiveSlotOnlyWhenItChanges) {
   EXPECT_FALSE(local->SetActiveWeapon(nullptr));
   EXPECT_EQ(local->ActiveWeaponSlot, melee);
   EXPECT_EQ(SentSlots(), expected);
+}
+
+// The sniper zoom follows the zoom class of the valid active weapon: field of view and look
+// sensitivity by class, nothing at class 2 or below or without a valid weapon, back to the
+// default when off.
+TEST_F(ActiveWeaponTest, TheSniperZoomFollowsTheActiveWeaponsZoomClass) {
+  ASSERT_TRUE(local);
+  GiveModel();
+  const auto auto1 = Slot(SlotType::AUTO1);
+  ASSERT_TRUE(auto1);
+  ASSERT_TRUE(local->SetActiveWeapon(auto1));
+  ASSERT_TRUE(local->IsValidActiveWeapon());
+  auto camera3d = local->gameObject().AddComponent<Camera3d>();
+  camera3d->Init();
+  ASSERT_TRUE(camera3d->Camera());
+  engine::Camera& camera = *camera3d->Camera();
+  const float fov = camera3d->DefaultFov();
+  ASSERT_EQ(camera.fieldOfView(), fov);
+  auto& zoom = *auto1->Controller()->WeaponRecord()->reticle_zoom;
+
+  struct Row {
+    float zoom;
+    float fov;   // < 0: the field of view from before
+    float sens;  // < 0: the sensitivity from before
+  };
+  const std::vector<Row> rows = {
+      {12.0f, 20.0f, 0.3f}, {9.5f, 20.0f, 0.3f}, {9.0f, 30.0f, 0.45f}, {6.5f, 30.0f, 0.45f},
+      {6.0f, 45.0f, 0.6f},  {2.5f, 45.0f, 0.6f}, {2.0f, -1.0f, -1.0f}, {0.0f, -1.0f, -1.0f},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.zoom);
+    // From a wide zoom, so that an unchanged view shows.
+    zoom.SetValue(10.0f);
+    camera3d->SetSniperMode(true);
+    zoom.SetValue(row.zoom);
+    camera3d->SetSniperMode(true);
+    EXPECT_EQ(camera.fieldOfView(), row.fov < 0 ? 20.0f : row.fov);
+    EXPECT_EQ(camera3d->m_sniperSens, row.sens < 0 ? 0.3f : row.sens);
+    camera3d->SetSniperMode(false);
+    EXPECT_EQ(camera.fieldOfView(), fov);
+    EXPECT_EQ(camera3d->m_sniperSens, 1.0f);
+  }
+
+  // Without a valid active weapon the request changes nothing, on or off.
+  zoom.SetValue(12.0f);
+  camera3d->SetSniperMode(true);
+  local->ActiveWeaponSlot.reset();
+  ASSERT_FALSE(local->IsValidActiveWeapon());
+  camera3d->SetSniperMode(false);
+  EXPECT_EQ(camera.fieldOfView(), 20.0f);
+  EXPECT_EQ(camera3d->m_sniperSens, 0.3f);
+  ASSERT_TRUE(local->SetActiveWeapon(auto1));
+  camera3d->SetSniperMode(false);
+  EXPECT_EQ(camera.fieldOfView(), fov);
+  engine::Object::DestroyImmediate(camera3d.get());
+  ActiveCameraHook::Install({});
+  LevelObjects::Player::ActiveCamera.reset();
 }
 
 }  // namespace
