@@ -1,6 +1,7 @@
 // The local player's active weapon: the server hears of the active slot only when it changes,
 // also while a melee weapon without a view stays invalid and is set every frame; the battle
-// camera's sniper zoom follows the active weapon's zoom class.
+// camera's sniper zoom follows the active weapon's zoom class; the animator's state hooks reach
+// the active weapon and the animation sound.
 
 #include <gtest/gtest.h>
 
@@ -10,12 +11,17 @@
 #include "client/testing/ScriptedPeer.h"
 #include "content/AvatarViews.h"
 #include "content/BattleAssets.h"
+#include "engine/Animator.h"
+#include "engine/AnimatorController.h"
+#include "engine/Audio.h"
 #include "foundation/ActiveCamera.h"
 #include "game/Camera3d.h"
 #include "game/GsInventory.h"
 #include "game/ItemUserData.h"
 #include "game/Player.h"
+#include "game/WeaponAnimHooks.h"
 #include "game/WeaponController.h"
+#include "game/WeaponView.h"
 #include "protocol/ops/BattleOps.h"
 #include "staticdb/StaticDb.h"
 #include "tests/game/BattleViewsSupport.h"
@@ -183,6 +189,77 @@ TEST_F(ActiveWeaponTest, TheSniperZoomFollowsTheActiveWeaponsZoomClass) {
   engine::Object::DestroyImmediate(camera3d.get());
   ActiveCameraHook::Install({});
   LevelObjects::Player::ActiveCamera.reset();
+}
+
+// The hooks on an animator's states reach the local player's active weapon: the animation
+// state while its state runs (the second one past its time), the aim zoom refused while its
+// state runs, and the animation sound played from entry to exit.
+TEST_F(ActiveWeaponTest, AnimatorStateHooksDriveTheActiveWeaponAndTheAnimationSound) {
+  ASSERT_TRUE(local);
+  GiveModel();
+  const auto auto1 = Slot(SlotType::AUTO1);
+  ASSERT_TRUE(auto1 && local->SetActiveWeapon(auto1));
+  ASSERT_TRUE(local->IsValidActiveWeapon());
+  WeaponController& weapon = *auto1->Controller();
+  WeaponView& view = *weapon.View();
+  ASSERT_TRUE(local->m_soundFromAnimation);
+  engine::AudioSource& sound = *local->m_soundFromAnimation;
+  auto clip = engine::AudioClip::Create("hook clip", 5.0f);
+
+  using P = engine::AnimatorControllerParameterType;
+  using M = engine::AnimatorConditionMode;
+  auto graph = engine::ScriptableObject::CreateInstance<engine::AnimatorController>();
+  const int layer = graph->AddLayer("Base", 1.0f);
+  for (const char* name : {"Aiming", "Zoom", "Clip"}) graph->AddParameter(name, P::Bool);
+  graph->AddState(layer, "Idle", 1.0f, true);
+  graph->SetDefaultState(layer, "Idle");
+  for (const char* name : {"Aiming", "Zoom", "Clip"}) {
+    graph->AddState(layer, name, 1.0f, false);
+    graph->AddTransition(layer, "Idle", {name, {{M::If, name, 0}}});
+    graph->AddTransition(layer, name, {"Idle", {{M::IfNot, name, 0}}});
+  }
+  graph->AddBehaviour(layer, "Aiming", [] {
+    auto hook = std::make_unique<SetAnimState>();
+    hook->m_state = EAnimState::AIM;
+    hook->m_secondState = EAnimState::IDLE;
+    hook->m_baginSecondTime = 0.5f;
+    return hook;
+  });
+  graph->AddBehaviour<SetAimMode>(layer, "Zoom");
+  graph->AddBehaviour(layer, "Clip", [&clip] {
+    auto hook = std::make_unique<PlaySoundScript>();
+    hook->soundClip = engine::Ref<engine::AudioClip>(clip.get());
+    return hook;
+  });
+  auto animator = engine::GameObject::Create("Hooked")->AddComponent<engine::Animator>();
+  animator->SetRuntimeAnimatorController(graph);
+  loop.Frame(kStep);
+
+  weapon.SetAnimState(EAnimState::IDLE);
+  animator->SetBool("Aiming", true);
+  loop.RunFor(0.25f, kStep);
+  EXPECT_TRUE(weapon.IsInAim()) << "the state's first part";
+  loop.RunFor(0.5f, kStep);
+  EXPECT_FALSE(weapon.IsInAim()) << "past the second state's time";
+  animator->SetBool("Aiming", false);
+  loop.RunFor(0.125f, kStep);
+
+  EXPECT_FALSE(view.HideAim());
+  animator->SetBool("Zoom", true);
+  loop.RunFor(0.125f, kStep);
+  EXPECT_TRUE(view.HideAim());
+  animator->SetBool("Zoom", false);
+  loop.RunFor(0.125f, kStep);
+  EXPECT_FALSE(view.HideAim());
+
+  sound.Stop();
+  animator->SetBool("Clip", true);
+  loop.RunFor(0.125f, kStep);
+  EXPECT_TRUE(sound.isPlaying());
+  EXPECT_EQ(sound.clip().get(), clip.get());
+  animator->SetBool("Clip", false);
+  loop.RunFor(0.125f, kStep);
+  EXPECT_FALSE(sound.isPlaying());
 }
 
 }  // namespace
