@@ -22,6 +22,7 @@
 #include "engine/testing/Fakes.h"
 #include "game/Factory.h"
 #include "game/ForeignPlayer.h"
+#include "game/Player.h"
 #include "game/ScatterController.h"
 #include "game/WeaponController.h"
 #include "staticdb/StaticDb.h"
@@ -116,7 +117,10 @@ class WeaponControllerTest : public BattleViewsTest {
     object->transform().SetPosition(Vector3(0, 1, 0));
     auto controller = object->AddComponent<WeaponController>();
     if (setUp) setUp(*controller);
-    controller->Init(weapon, {}, engine::Ref<LevelObjects::ItemView>(ownerView.get()));
+    engine::Ref<LevelObjects::ItemView> viewOfOwner(ownerView.get());
+    if (localPlayerOwner)
+      viewOfOwner = engine::GameObject::Create("LocalPlayer")->AddComponent<LevelObjects::Player>();
+    controller->Init(weapon, {}, viewOfOwner);
     controller->Equipped(engine::Ref<engine::Transform>(object->transform()),
                          engine::Physics::AllLayers);
     controller->SetRayTargetPoint(Vector3(0, 1, 10), false);
@@ -150,6 +154,8 @@ class WeaponControllerTest : public BattleViewsTest {
   engine::Ref<WeaponOwnerView> ownerView;
   std::vector<base::Ptr<AvatarItem>> dummies;
   int32_t nextId = 100;
+  // The weapon hangs on the local player's view instead of a plain avatar view.
+  bool localPlayerOwner = false;
 };
 
 TEST_F(WeaponControllerTest, TracesYieldAliveEnemiesOnlyAndNameTheChunkByLayer) {
@@ -488,6 +494,66 @@ TEST_F(WeaponControllerTest, AWeaponPutAwayMidFireStopsAndNeverShoots) {
     EXPECT_TRUE(weapon->attacks.empty());
     EXPECT_FALSE(controller->IsInFire());
     engine::Object::DestroyImmediate(&controller->gameObject());
+  }
+}
+
+}  // namespace
+}  // namespace game_test
+
+namespace game_test {
+namespace {
+
+// The rule view hears of a local hit once per attack, from the first of its rays, with the
+// chunk of the volume hit; never for ground, later rays or a weapon not on the local player.
+TEST_F(WeaponControllerTest, OnlyTheFirstRayOfAnOwnAttackRaisesTheLocalHit) {
+  struct Row {
+    const char* name;
+    bool localPlayer;
+    int layer;
+    int rays;
+    std::vector<std::string> calls;
+  };
+  const std::vector<Row> rows = {
+      {"chunk 2, three rays", true, 19, 3, {"OnLocalHit:2"}},
+      {"chunk 1, one ray", true, 18, 1, {"OnLocalHit:1"}},
+      {"other layer", true, 12, 2, {"OnLocalHit:0"}},
+      {"ground", true, 0, 3, {}},
+      {"static", true, 31, 3, {}},
+      {"not the local player", false, 19, 3, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto rules = MakeRules();
+    ruleCalls.clear();
+    localPlayerOwner = row.localPlayer;
+    Dummy(10.0f, row.layer, 2);
+    auto controller = MakeWeapon(true);
+    weapon->Record()->rays_per_attack->SetValue(row.rays);
+    loop.Frame(kStep);  // the rule view registers
+    ASSERT_TRUE(ruleCalls.empty());
+    controller->Attack();
+    loop.Frame(kStep);
+    ASSERT_EQ(weapon->attacks.size(), 1u);
+    EXPECT_EQ(ruleCalls, row.calls);
+    // A second attack after the cooldown raises it once more.
+    loop.RunFor(0.25f, kStep);
+    ASSERT_EQ(weapon->attacks.size(), 2u);
+    std::vector<std::string> twice = row.calls;
+    twice.insert(twice.end(), row.calls.begin(), row.calls.end());
+    EXPECT_EQ(ruleCalls, twice);
+    controller->EndFire(true);
+    // A trace that does not advance the pattern is not the first ray: no hit mark.
+    int32_t chunk = 0;
+    Vector3 hitPoint;
+    controller->TraiceBullet(controller->transform(), chunk, hitPoint, true, false, false);
+    EXPECT_EQ(ruleCalls, twice);
+    for (const auto& box : engine::FindObjectsOfType<engine::BoxCollider>())
+      engine::Object::Destroy(&box->gameObject());
+    engine::Object::Destroy(&controller->gameObject());
+    engine::Object::Destroy(&rules->gameObject());
+    if (LevelObjects::ItemView* view = controller->Owner.get())
+      if (view != ownerView.get()) engine::Object::Destroy(&view->gameObject());
+    loop.Frame(kStep);
   }
 }
 
