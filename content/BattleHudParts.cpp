@@ -11,6 +11,7 @@
 #include "hud/ActivePickUpView.h"
 #include "hud/BattleUi.h"
 #include "hud/LocalPlayerPanels.h"
+#include "hud/LocalPlayerWeaponSlot.h"
 #include "hud/MiniMapView.h"
 #include "hud/ObjectLable.h"
 #include "hud/Radar.h"
@@ -192,6 +193,29 @@ void AddBattleHudParts(GameRules& rules, const RT& canvas,
     button->gameObject().SetActive(false);
     row->m_slots.push_back(offer);
     x += 140.0f;
+  }
+
+  // One slot button per slot type, each with its icon, ammunition text, fill and its own offer.
+  float slotX = 0.0f;
+  for (EWeaponSlotType type :
+       {EWeaponSlotType::AUTO1, EWeaponSlotType::AUTO2, EWeaponSlotType::PISTOL,
+        EWeaponSlotType::MELEE, EWeaponSlotType::GRENADE, EWeaponSlotType::ITEM,
+        EWeaponSlotType::ARMOR_HEAD, EWeaponSlotType::ARMOR_BODY}) {
+    const std::string name = "WeaponSlot" + std::to_string(static_cast<int32_t>(type));
+    auto button = ui::MakeButton(name, gui, Rect(340 + slotX, 640, 90, 70), "");
+    RT rt(button->gameObject().GetComponent<engine::RectTransform>());
+    auto slot = button->gameObject().AddComponent<UI::LocalPlayerWeaponSlot>();
+    slot->m_weaponSlotType = type;
+    slot->m_icon = MakeImage("Icon", rt, Rect(0, 0, 90, 56));
+    slot->m_icon_empty = MakeImage("IconEmpty", rt, Rect(0, 0, 90, 56), Color(1, 1, 1, 0.4f));
+    slot->m_cooldown = MakeFill("Cooldown", rt, Rect(0, 0, 90, 56), Color(0, 0, 0, 0.5f));
+    slot->m_bulletsCount = ui::MakeLabel("Bullets", rt, Rect(0, 56, 90, 14));
+    slot->m_canvasGroup = button->gameObject().AddComponent<engine::CanvasGroup>();
+    engine::Ref<UI::LocalPlayerWeaponSlot> slotRef = slot;
+    button->onClick.Add([slotRef] {
+      if (slotRef) slotRef->OnActivate();
+    });
+    slotX += 100.0f;
   }
 
   RT active = ui::MakeRect("ActiveSlot", gui, Rect(1160, 100, 100, 90));

@@ -446,7 +446,9 @@ bool Player::TryActivateSlot(int32_t slotId) {
   return SetActiveWeapon(slot);
 }
 
-bool Player::SetActiveWeapon(const base::Ptr<Core::Inventory::GsInventorySlot>& slot) {
+bool Player::SetActiveWeapon(const base::Ptr<Core::Inventory::GsInventorySlot>& target) {
+  // A copy: `target` may be `PrewActiveWeaponSlot` itself, which is overwritten below.
+  const base::Ptr<Core::Inventory::GsInventorySlot> slot = target;
   if (!slot || !slot->Weapon()) return false;
   const bool changed = ActiveWeaponSlot != slot;
   if (ActiveWeaponSlot) {

@@ -21,9 +21,10 @@ using engine::Ref;
 using EWeaponSlotType = UI::LocalPlayerWeaponSlot::EWeaponSlotType;
 using MMO::Common::EWeaponState;
 
-int32_t AnyWeaponId() {
+int32_t AnyWeaponId(int32_t other = -1) {
   for (const auto& [id, row] : *StaticDb::Instance().weapon)
-    if (StaticDb::Instance().bullet->ContainsKey(row->bullet_id->Value()))
+    if (StaticDb::Instance().bullet->ContainsKey(row->bullet_id->Value()) &&
+        static_cast<int32_t>(id) != other)
       return static_cast<int32_t>(id);
   ADD_FAILURE() << "no weapon row with a bullet";
   return 0;
@@ -35,10 +36,11 @@ class LocalPlayerWeaponSlotTest : public hud_test::HudPlayerFixture {
 
   // The player's controller in slot `type`, its weapon of that slot type with a clip of `clip`
   // and a store of `storage`, holding `loaded` and `stored` bullets.
+  // Weapons of one row share its record: two slot types need two rows (`weaponId`).
   Ref<WeaponController> Hold(EWeaponSlotType type, int32_t clip, int32_t storage, int32_t loaded,
-                             int32_t stored) {
+                             int32_t stored, int32_t weaponId = AnyWeaponId()) {
     auto weapon = std::make_shared<Weapon::BaseWeapon>(
-        AnyWeaponId(), localItem, -1, 0, base::New<MMO::Common::ItemEquipmentSlotUpgrades>());
+        weaponId, localItem, -1, 0, base::New<MMO::Common::ItemEquipmentSlotUpgrades>());
     weapon->Record()->weapon_slot_type_id->SetValue(static_cast<int32_t>(type));
     weapon->Record()->weapon_type_id->SetValue(1);
     weapon->Record()->bullets_count->SetValue(clip);
@@ -143,6 +145,43 @@ TEST_F(LocalPlayerWeaponSlotTest, AnEmptySlotIsGreyedAndANewWeaponBlinksForThree
   weapon->BaseWeapon()->ChangeState(EWeaponState::IDLE, 5, 0);
   loop.Frame();
   EXPECT_FALSE(weapon->IsEnable);
+}
+
+TEST_F(LocalPlayerWeaponSlotTest, CanFireAlphaAndTheFallBackOfAnEmptiedActiveWeapon) {
+  auto pistol = Hold(EWeaponSlotType::PISTOL, 8, 16, 8, 16, AnyWeaponId(AnyWeaponId()));
+  auto rifle = Hold(EWeaponSlotType::AUTO1, 30, 90, 30, 90);
+  rifle->WeaponRecord()->is_reload_per_bullet->SetValue(0);
+  auto inventory = player->Inventory();
+  auto slotOf = [&](EWeaponSlotType type) {
+    return base::As<Core::Inventory::GsInventorySlot>(
+        inventory->GetSlot(static_cast<int32_t>(type)));
+  };
+  slotOf(EWeaponSlotType::PISTOL)->SetWeapon(pistol->BaseWeapon());
+  slotOf(EWeaponSlotType::AUTO1)->SetWeapon(rifle->BaseWeapon());
+  ASSERT_TRUE(player->SetActiveWeapon(slotOf(EWeaponSlotType::PISTOL)));
+  ASSERT_TRUE(player->SetActiveWeapon(slotOf(EWeaponSlotType::AUTO1)));
+  ASSERT_EQ(player->PrewActiveWeaponSlot, slotOf(EWeaponSlotType::PISTOL));
+  auto slot = Button(EWeaponSlotType::AUTO1);
+  loop.Frame();
+  loop.RunFor(UI::LocalPlayerWeaponSlot::kBlinkSeconds + 0.2f);  // past the blink
+  EXPECT_FLOAT_EQ(slot->m_canvasGroup->alpha(), 1.0f);
+
+  // Reloading a whole clip: the weapon cannot fire, the button is dimmed until it can again.
+  rifle->BaseWeapon()->ChangeState(EWeaponState::RELOAD, 0, 90);
+  loop.Frame();
+  EXPECT_FALSE(rifle->IsCanFire());
+  EXPECT_FLOAT_EQ(slot->m_canvasGroup->alpha(), UI::LocalPlayerWeaponSlot::kDimmedAlpha);
+  rifle->BaseWeapon()->ChangeState(EWeaponState::IDLE, 30, 60);
+  loop.Frame();
+  EXPECT_FLOAT_EQ(slot->m_canvasGroup->alpha(), 1.0f);
+  EXPECT_EQ(player->ActiveWeaponSlot, slotOf(EWeaponSlotType::AUTO1));
+
+  // Emptied while active: back to the previous slot's weapon.
+  rifle->BaseWeapon()->ChangeState(EWeaponState::IDLE, 0, 0);
+  loop.Frame();
+  EXPECT_EQ(player->ActiveWeaponSlot, slotOf(EWeaponSlotType::PISTOL));
+  EXPECT_EQ(player->ActiveWeaponSlot->Controller(), pistol);
+  EXPECT_FLOAT_EQ(slot->m_canvasGroup->alpha(), UI::LocalPlayerWeaponSlot::kDimmedAlpha);
 }
 
 }  // namespace

@@ -208,6 +208,8 @@ TEST_F(RoadScriptTest, PlaysTheWholeRoadThroughAMatchAndBackToTheExitConfirmatio
   bool listening = false;
   std::vector<std::pair<int32_t, int32_t>> scores;
   bool sceneryAroundThePlayer = false;
+  bool healthShown = false;
+  bool ammunitionShown = false;
   ASSERT_TRUE(Play([&] {
     if (ActiveScene() != "Map_5") {
       listening = false;
@@ -225,6 +227,32 @@ TEST_F(RoadScriptTest, PlaysTheWholeRoadThroughAMatchAndBackToTheExitConfirmatio
     if (game->Rules && game->Rules->LocalPlayer.alive() && net && net->Avatar())
       localPlayerIsTheAvatar =
           localPlayerIsTheAvatar || game->Rules->LocalPlayer->Item() == net->Avatar();
+    // The health label and the active slot's ammunition text, read through the UI driver,
+    // show the local avatar's hp and its active weapon's clip and store.
+    if (game->Rules && game->Rules->LocalPlayer.alive() && game->Rules->LocalPlayer->Item()) {
+      LevelObjects::Player& player = *game->Rules->LocalPlayer;
+      const auto hp = player.Item()->IntProperty("hp");
+      const auto hpMax = player.Item()->IntProperty("hp.max");
+      auto label = engine::ui::FindPath("BattleCanvas/InGameGui/HpBar/Value");
+      if (hp && hpMax && label &&
+          engine::ui::ReadText(*label) == std::to_string(std::max(*hp, 0)) + "<size=14> / " +
+                                              std::to_string(*hpMax) + "</size>")
+        healthShown = true;
+      WeaponController* active =
+          player.ActiveWeaponSlot ? player.ActiveWeaponSlot->Controller().get() : nullptr;
+      if (active && active->BaseWeapon() && active->BaseWeapon()->CurrBulletsCount() > 0) {
+        const auto& weapon = active->BaseWeapon();
+        auto ammo = engine::ui::FindPath("BattleCanvas/InGameGui/WeaponSlot" +
+                                         std::to_string(static_cast<int32_t>(active->SlotType())) +
+                                         "/Bullets");
+        const std::string expected =
+            weapon->Record()->bullets_count->Value() == 1
+                ? std::to_string(weapon->CurrBulletsCount() + weapon->StorageBulletsCount())
+                : std::to_string(weapon->CurrBulletsCount()) + "/" +
+                      std::to_string(weapon->StorageBulletsCount());
+        if (ammo && engine::ui::ReadText(*ammo) == expected) ammunitionShown = true;
+      }
+    }
     if (!sceneryAroundThePlayer) {
       size_t nearOn = 0, farOff = 0;
       for (const auto& env : engine::FindObjectsOfType<LevelObjects::DestructibleEnv>(true)) {
@@ -242,6 +270,8 @@ TEST_F(RoadScriptTest, PlaysTheWholeRoadThroughAMatchAndBackToTheExitConfirmatio
   ASSERT_FALSE(scores.empty());
   EXPECT_EQ(scores.front(), std::make_pair(0, 0));
   EXPECT_TRUE(sceneryAroundThePlayer);
+  EXPECT_TRUE(healthShown);
+  EXPECT_TRUE(ammunitionShown);
   EXPECT_EQ(scenes, (std::vector<std::string>{"Loader", "ConnectToServer", "ZareDevid", "Map_5",
                                               "ZareDevid"}));
   EXPECT_TRUE(engine::Application::IsQuitRequested());

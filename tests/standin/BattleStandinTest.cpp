@@ -516,6 +516,47 @@ TEST_F(BattleStandinTest, AnswersEveryBattleOperation) {
             player.world->m_equip->at(kit.weapons.front().first)->m_params->m_armoredBullets);
 }
 
+TEST_F(BattleStandinTest, RefusesToDropThePlaceholderWeapon) {
+  using MMO::DbProxy::StaticData::EWeaponSlotType;
+  auto& server = StartServer();
+  auto loadout = KitLoadout("A");
+  const auto real = loadout.weapons.front();
+  ASSERT_NE(real.second, 1);
+  loadout.weapons = {real, {static_cast<uint8_t>(Slot(EWeaponSlotType::MELEE)), 1}};
+  auto player = Enter(server, 1, loadout);
+  ASSERT_TRUE(player.world);
+  auto& client = *player.client;
+
+  Ops::Cl2Sv_DropWeapon::Request placeholder;
+  placeholder.m_slotId = Slot(EWeaponSlotType::MELEE);
+  placeholder.m_weaponId = 1;
+  for (int i = 0; i < 3; ++i) {
+    const auto answer = client.Response(client.Send<Ops::Cl2Sv_DropWeapon>(placeholder));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->returnCode, ReturnCode::InvalidOperation);
+  }
+  // A real weapon still drops; its item is the only one lying, and only its slot emptied.
+  Ops::Cl2Sv_DropWeapon::Request drop;
+  drop.m_slotId = real.first;
+  drop.m_weaponId = real.second;
+  const auto answer = client.Response(client.Send<Ops::Cl2Sv_DropWeapon>(drop));
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->returnCode, ReturnCode::Ok);
+  ASSERT_TRUE(client.Pump([&] {
+    for (const auto& item : client.Events<Ops::ItemSubscribed>())
+      if (item->m_itemType == 2) return true;
+    return false;
+  }));
+  std::vector<int32_t> lying;
+  for (const auto& item : client.Events<Ops::ItemSubscribed>())
+    if (item->m_itemType == 2 && item->m_replication)
+      lying.push_back(item->m_replication->m_weaponId);
+  EXPECT_EQ(lying, std::vector<int32_t>{real.second});
+  const auto emptied = client.Events<Ops::ItemChangeWeaponInSlot>();
+  ASSERT_EQ(emptied.size(), 1u);
+  EXPECT_EQ(emptied.front()->m_slot, real.first);
+}
+
 TEST_F(BattleStandinTest, TwoStandInsRunSideBySideOnTheirOwnAddresses) {
   auto& first = StartServer();
   auto& second = StartServer();

@@ -32,6 +32,8 @@ constexpr float kSpawnDelaySeconds = 3;
 constexpr int32_t kGoldsPerKill = 10;
 constexpr int32_t kXpPerKill = 20;
 constexpr int32_t kXpPerMatch = 10;
+// The weapon a slot holds until a real one is picked up; it cannot be dropped.
+constexpr int32_t kPlaceholderWeaponId = 1;
 
 std::string TextOf(const base::NullableString& text) {
   return text.IsNull() ? std::string() : std::string(text.Value());
@@ -416,6 +418,7 @@ EOpRet OnDropWeapon(BattleSession& session, const Ops::Cl2Sv_DropWeapon::Request
   if (!avatar) return EOpRet::FAULED;
   const auto slot = SlotOf(*avatar, request.m_slotId);
   if (!slot || slot->m_weaponId != request.m_weaponId) return EOpRet::FAULED;
+  if (request.m_weaponId == kPlaceholderWeaponId) return EOpRet::FAULED;
   avatar->equipment.Remove(request.m_slotId);
   Ops::ItemChangeWeaponInSlot emptied;
   emptied.m_itemId = avatar->itemId;
