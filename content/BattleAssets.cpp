@@ -361,9 +361,10 @@ void RegisterWeaponParts(int32_t id, EWeaponFilterType filter, bool fps, bool ra
         view->m_animator = root.AddComponent<engine::Animator>();
         view->m_animator->SetRuntimeAnimatorController(
             Resources::Load<engine::AnimatorController>(kFpsAnimator));
+        // The model's body and details, named as the weapon looks name the parts they dress.
         Ref<GameObject> model = Child(root, "Model");
-        model->AddComponent<engine::MeshRenderer>();
-        view->m_view = {model->GetComponent<engine::Renderer>()};
+        for (const char* part : {"body", "details"})
+          view->m_view.push_back(Child(*model, part)->AddComponent<engine::MeshRenderer>());
         view->m_aimingRenderers = view->m_view;
         view->m_weaponView = Ref<engine::Transform>(model->transform());
         view->m_aimOffset = engine::Vector3(0, -0.03f, 0.05f);

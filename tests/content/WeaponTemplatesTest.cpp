@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "content/AssetCatalogues.h"
 #include "content/BattleAssets.h"
+#include "engine/Template.h"
 #include "engine/testing/ManualLoop.h"
 #include "game/Factory.h"
 #include "game/ScatterController.h"
@@ -14,6 +18,8 @@
 #include "game/WeaponView.h"
 #include "game/WeaponViewEffect.h"
 #include "staticdb/StaticDb.h"
+#include "staticdb/assets/WeaponSkinInfoView.h"
+#include "staticdb/assets/WeaponSkinsDb.h"
 
 namespace {
 
@@ -28,6 +34,42 @@ class WeaponTemplates : public ::testing::Test {
   }
   engine::testing::ManualLoop loop;
 };
+
+// Every look of a weapon with a first-person view dresses that view's parts: each part the look
+// names is a renderer of the view.
+TEST_F(WeaponTemplates, WeaponLooksDressTheFirstPersonViewsParts) {
+  Ref<Factory> factory = Factory::Instance();
+  int dressed = 0;
+  for (const auto& weapon : WeaponSkinsDb::Instance()->db) {
+    auto controller = factory->GetWeapon(weapon.id);
+    auto c = controller ? controller->GetComponent<WeaponController>() : Ref<WeaponController>();
+    if (!c || !c->m_viewFPSPref) continue;
+    for (const auto& look : weapon.skins) {
+      if (look.id <= 0) continue;
+      SCOPED_TRACE(look.id);
+      const auto skin = factory->GetWeaponSkin(look.id);
+      ASSERT_TRUE(skin && skin->viewPrefab);
+      auto skinView = skin->viewPrefab->GetComponent<Core::Weapon::WeaponSkinInfoView>();
+      ASSERT_TRUE(skinView && skinView->m_material);
+      auto copy = engine::Instantiate(c->m_viewFPSPref);
+      auto view = copy->GetComponent<WeaponFPSView>();
+      view->SetWeaponSkinId(look.id);
+      for (const auto& part : skinView->m_skinComponents) {
+        const std::string name = part->gameObject().name();
+        auto worn = std::find_if(view->m_view.begin(), view->m_view.end(), [&](const auto& r) {
+          return r && r->gameObject().name() == name;
+        });
+        ASSERT_NE(worn, view->m_view.end()) << name;
+        ASSERT_TRUE((*worn)->sharedMaterial()) << name;
+        EXPECT_EQ((*worn)->sharedMaterial()->name().rfind(skinView->m_material->name(), 0), 0u)
+            << name;
+      }
+      engine::Object::DestroyImmediate(copy.get());
+      ++dressed;
+    }
+  }
+  EXPECT_GT(dressed, 0) << "no weapon with a first-person view has a look";
+}
 
 TEST_F(WeaponTemplates, EveryControllerCarriesItsViewsEffectsAndTargeting) {
   Ref<Factory> factory = Factory::Instance();
